@@ -47,7 +47,9 @@ bool IsCompliant(const std::string& text, int type);
 std::string Soundex(const std::string& text);
 std::string FirstWord(const std::string& text);
 // True when `name` is unique among the field names of df; otherwise changes
-// `name` to the next candidate and returns false (callers repeat).
+// `name` to the next candidate (AGE -> AGE1 -> AGE2, trimmed, at most maxlen
+// characters, "DUMMY1" once the number would reach 1000) and returns false.
+// Callers repeat until it returns true.
 bool MakeUniqueName(std::string& name, const TDatafileInfo& df, int maxlen = kMaxFieldNameLength);
 std::string ValueToLabel(const std::string& value, const ValueLabelSet* set);
 std::string LabelToValue(const std::string& label, const ValueLabelSet* set);
