@@ -1,0 +1,19 @@
+#pragma once
+// Writes a field list back as questionnaire text (the reverse of the parser).
+
+#include <optional>
+#include <string>
+
+#include "core/datafile.h"
+
+namespace quendra::core {
+
+// Builds questionnaire text from the question and field positions stored with
+// each field of df, lines joined with CR LF. With `insertNames` every data
+// field's name is put into its question (braces with automatic naming, the
+// first word otherwise) so that parsing the text again gives the same names.
+// Returns nullopt when a field cannot be written as a code (a type without a
+// code, or a date of a length other than 5, 8 or 10).
+std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool insertNames);
+
+}  // namespace quendra::core
