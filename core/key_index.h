@@ -50,9 +50,12 @@ class KeyIndex {
   // k equals `value` ignoring letter case, using a hash of the slot texts
   // built on first use and kept up to date by SetSlot/Grow/Shrink.
   std::int32_t FindTrimmed(int k, const std::string& value, std::int32_t from, bool backward) const;
+  // First record whose whole slot text of key k equals `value` ignoring case.
+  std::int32_t FindWhole(int k, const std::string& value) const;
 
  private:
   struct Lookup;
+  const std::vector<std::int32_t>* Candidates(int k, std::string_view text) const;
   int keyCount_;
   std::int32_t records_;
   std::vector<char> bytes_;
@@ -101,9 +104,18 @@ std::int32_t SortedRecordAt(const TDatafileInfo& df, std::int32_t i);
 bool CheckUniqueKey(const TDatafileInfo& df, int k, std::int32_t* first = nullptr,
                     std::int32_t* second = nullptr);
 
-// Writes the key slots of record r (from the field values) to memory and to
-// the open index file, appending empty slots first when r is a new record.
-// Used by WriteRecord; retries and asks like a record write.
-void UpdateIndexForRecord(Interaction& ui, TDatafileInfo& df, std::int32_t r, bool isNew);
+// The key texts of the current field values for keys 1..IndexCount (plain,
+// index 0 unused) and the bytes of their slots as the index file stores them
+// (ftCrypt keys encrypted with df.Key).
+struct RecordKeySlots {
+  std::vector<std::string> plain;
+  std::string fileBytes;
+};
+RecordKeySlots KeySlotsForRecord(const TDatafileInfo& df);
+
+// Byte position of slot (record r, key 1) in the index file.
+inline std::int64_t SlotOffset(int keyCount, std::int32_t r) {
+  return static_cast<std::int64_t>(kSlotSize) * ((static_cast<std::int64_t>(r) - 1) * keyCount + 1);
+}
 
 }  // namespace quendra::core

@@ -64,8 +64,8 @@ void WriteRecord(Interaction& ui, TDatafileInfo& df, std::int32_t n);
 void ClearRecord(TDatafileInfo& df);
 
 // Sequential reading of an opened data file (see RecReader): reads the next
-// record into the fields and advances df.CurRecord. False when df.CurRecord
-// is already at or beyond NumRecords. Throws CoreError 20464 on a short read.
+// record into the fields; df.CurRecord becomes its number. False after the
+// last record. Throws CoreError 20464 on a short read.
 bool ReadNextRecord(TDatafileInfo& df, RecReader& in);
 // Positions `in` at record n (1-based) and reads it like ReadNextRecord.
 bool ReadRecordAt(TDatafileInfo& df, RecReader& in, std::int32_t n);

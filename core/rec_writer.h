@@ -2,11 +2,13 @@
 // Appending records one after another to a new data file (tools that copy
 // records into a new file), with a buffer and honest disk-error reporting.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/rec_stream.h"
 
 namespace quendra::core {
 
@@ -29,7 +31,8 @@ class RecWriter {
   RecWriter() = default;
   void Flush();
 
-  int fd_ = -1;
+  std::shared_ptr<RecStream> file_;
+  std::int64_t pos_ = 0;  // file position of buffer_[0]
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
