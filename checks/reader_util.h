@@ -1,0 +1,81 @@
+#pragma once
+// Small text helpers shared by the check reader's source files.
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "core/values.h"
+
+namespace quendra::checks::detail {
+
+inline std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+inline std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+inline std::string WithoutQuotes(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '"') out += c;
+  return out;
+}
+
+// A whole number in `text` (as IsValidInteger accepts it) that fits in a long long.
+inline bool ParseInteger(const std::string& text, long long& out) {
+  if (!core::IsValidInteger(text)) return false;
+  std::string t = core::Trim(text);
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  const char* end = t.data() + t.size();
+  auto r = std::from_chars(t.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+// Comma text: items with a blank, comma, double quote or control character are
+// put in double quotes (inner quotes doubled).
+inline std::string CommaText(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i) out += ',';
+    const std::string& item = items[i];
+    bool quote = false;
+    for (char c : item)
+      if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') quote = true;
+    if (!quote) {
+      out += item;
+      continue;
+    }
+    out += '"';
+    for (char c : item) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+// "\n" and "\N" become a blank and a line break, as HELP and WRITENOTE show them.
+inline std::string ExpandLineBreaks(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == 'N')) {
+      out += " \r";
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+inline bool HasExtension(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+}  // namespace quendra::checks::detail
