@@ -1,0 +1,164 @@
+#pragma once
+// Data entry on one open data file: the state of the current field and
+// record, the checks run as fields are entered and left, saving, deletion
+// marks, navigation between records, the record filter and closing. The
+// session talks to its window through FormView and to the user through
+// core::Interaction, so every rule runs without a screen.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/interaction.h"
+#include "entry/form_view.h"
+
+namespace quendra::entry {
+
+// Command blocks of a check file, run through the command hook.
+enum class CommandBlock { BeforeFile, AfterFile, BeforeRecord, AfterRecord, BeforeEntry, AfterEntry };
+
+// How the current field is being left.
+enum class LeaveDirection { Idle, Forward, Backward, FirstField, LastField, Programmatic };
+
+enum class FormMode { Entry, Preview, CheckEditing };
+
+enum class RecordMove { Next, Previous, First, Last, Goto };
+
+// The result of a key pressed in an entry field.
+struct KeyDecision {
+  bool accept = false;       // insert the key's character
+  bool appendComma = false;  // append "," first and put the caret at the end
+};
+
+class EntrySession {
+ public:
+  // Runs a command block; `field` is the field list position for the entry
+  // blocks, -1 otherwise. Commands report a focus move through Flags().
+  using CommandHook = std::function<void(EntrySession&, CommandBlock, int field)>;
+
+  EntrySession(core::TDatafileInfo& df, FormView& form, core::Interaction& ui,
+               FormMode mode = FormMode::Entry);
+
+  void setCommandHook(CommandHook hook) { hook_ = std::move(hook); }
+  // Caption and colour number shown before the TYPE STATUSBAR field's value.
+  void setStatusBarCaption(std::string caption, int colour) {
+    statusCaption_ = std::move(caption);
+    statusColour_ = colour;
+  }
+
+  // Starts entry on a freshly opened data file: carries REPEAT fields and the
+  // ID number on from the last record, runs BEFORE FILE, starts a new record
+  // and focuses the first field. `firstId` is the ID number of an empty file.
+  void begin(int firstId = 1);
+
+  core::TDatafileInfo& datafile() { return df_; }
+  int currentField() const { return df_.CurField; }
+  LeaveDirection leaveDirection() const { return leaveDir_; }
+  bool lastCheckAccepted() const { return lastCheckOk_; }
+
+  // --- Field events (the form calls these) ---
+
+  // A key typed in the current field (caret at the end of `textSoFar`).
+  // Enter leaves the field forwards; a refused key beeps.
+  KeyDecision keyPress(char ch, const std::string& textSoFar);
+  // The user changed the text of the current field.
+  void textChanged(const std::string& text);
+  // Types `text` into the current field key by key, as a keyboard would.
+  void typeText(const std::string& text);
+  // Leaves the current field forwards (Enter, Tab, Down, a full field).
+  // True when the focus left it.
+  bool leaveField();
+  // Moves to the previous field (Up, Shift+Tab); only the exit checks run.
+  bool moveBackward();
+  // Moves the focus to `field` (a mouse click, First/Last field). Runs the exit
+  // checks of the current field; false and the focus stays when they fail.
+  bool requestFocus(int field);
+  bool focusFirstField();
+  bool focusLastField();
+  // The legal-value pick list was accepted with `item`.
+  void pickListChosen(const std::string& item);
+  // The user asked for the pick list (F9, "+"): opens it or beeps.
+  void showPickList();
+
+  // --- Record commands ---
+
+  void changeRecord(RecordMove move, int n = 0);
+  void nextRecord() { changeRecord(RecordMove::Next); }
+  void previousRecord() { changeRecord(RecordMove::Previous); }
+  void firstRecord() { changeRecord(RecordMove::First); }
+  void lastRecord() { changeRecord(RecordMove::Last); }
+  // Asks for a record number and goes there.
+  void gotoRecordCommand();
+  void newRecordCommand();
+  // Marks or unmarks the current record for deletion.
+  void toggleDeleteMark();
+  // Asks "Save record to disk?" (unless auto-save) and writes the record.
+  // True when the record was written.
+  bool saveRecord();
+  // Filter on the current key field: asks for the text and shows the first match.
+  void defineFilter();
+  void deactivateFilter();
+  bool filterActive() const { return filterActive_; }
+  // Closing the form: runs the checks and the save question. True when the
+  // form may close (AFTER FILE has then run); false keeps it open.
+  bool closeRequest();
+
+  // Record box text for the current state.
+  std::string recordBoxText() const;
+  NavigationState navigationState() const;
+
+ private:
+  bool isFocusable(int field) const;
+  int nextFocusable(int from) const;
+  int previousFocusable(int from) const;
+  int firstFocusable() const;
+  int lastFocusable() const;
+  void markLastField();
+
+  void enterField(int field);
+  void moveFocusTo(int field, LeaveDirection dir);
+  bool exitChecks(bool programmaticRecordChange);
+  enum class KeyCheck { Passed, Duplicate, BlankUnique };
+  KeyCheck checkKey(int field, bool moveToDuplicate);
+  bool typeCheck(int field, bool includeInteger);
+  bool legalCheck(int field);
+  void setText(int field, const std::string& text);
+  void showCommentLabel(int field);
+  void refreshTypePanel();
+  void setStatusPanels(int field);
+  void markModified();
+
+  // Runs the field's JUMPS; true when a jump moved the focus.
+  bool handleJumps(int field);
+  void resetSkippedFields(int from, int end);
+
+  bool leaveRecord();
+  void startNewRecord();
+  void readRecord(std::int32_t n, bool update = true);
+  void performMove(RecordMove move, std::int32_t n);
+  void performFilteredMove(RecordMove move, std::int32_t n);
+  void updateCurRecEdit();
+  bool writeCurrentRecord();
+  void showRecordNotFound();
+
+  void runBlock(CommandBlock block, int field = -1);
+
+  core::TDatafileInfo& df_;
+  FormView& form_;
+  core::Interaction& ui_;
+  FormMode mode_;
+  CommandHook hook_;
+  LeaveDirection leaveDir_ = LeaveDirection::Idle;
+  bool lastCheckOk_ = true;
+  std::vector<bool> edited_;  // per field: edited since the program last set it
+  bool filterActive_ = false;
+  int filterField_ = -1;
+  std::string filterText_;
+  std::string statusCaption_;
+  int statusColour_ = 0;
+  bool writeFailed_ = false;  // the last record write was refused by the disk
+};
+
+}  // namespace quendra::entry
