@@ -1,5 +1,6 @@
 // Date tests and conversions. Day numbers count from 30 December 1899 (day 0).
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -96,7 +97,8 @@ bool ParseDate(const std::string& input, int type, int& year, int& month, int& d
       default: return false;
     }
   } else {
-    std::string s = text + std::string(text.size() < 8 ? 8 - text.size() : 0, ' ');
+    std::string s = Trim(text);
+    s.resize(std::max<std::size_t>(s.size(), 8), ' ');
     first = s.substr(0, 2);
     second = s.substr(2, 2);
     yearText = s.substr(4, 4);

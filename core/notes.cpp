@@ -54,10 +54,18 @@ bool AddToNotes(Interaction& ui, const TDatafileInfo& df, const std::string& tex
     out = Format(GetText(22000), {df.RecFileName}) + "\r\n" + std::string(80, '-') + "\r\n\r\n";
   out += "\r\n" + DateTimeStamp() + "\r\n" + text + "\r\n";
 
+  std::uintmax_t oldSize = exists ? std::filesystem::file_size(fileName, ec) : 0;
+  if (ec) oldSize = 0;
   FilePtr file(std::fopen(fileName.c_str(), "ab"));
-  bool ok = file && WriteAll(file.get(), out);
+  bool opened = file != nullptr;
+  bool ok = opened && WriteAll(file.get(), out);
   if (file) ok = std::fclose(file.release()) == 0 && ok;
   if (!ok) {
+    // A half-written entry (disk full) is taken back so the file stays as it was.
+    if (opened && !exists)
+      std::filesystem::remove(fileName, ec);
+    else if (opened)
+      std::filesystem::resize_file(fileName, oldSize, ec);
     ErrorMsg(ui, Format(GetText(22002), {fileName}) + "\r\r" + GetText(20206));
     return false;
   }

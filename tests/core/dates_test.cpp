@@ -37,6 +37,7 @@ TEST_F(Dates, IsValidDateInEveryOrder) {
       {"5/3/03", ftTodayDMY, "05/03/2003"},
       {" 5/ 3/1890", ftDateDMY, "05/03/1890"},
       {"0503", ftDateDMY, "05/03/2003"},
+      {"  311299", ftDateDMY, "31/12/1999"},
       {"31/12/1999xyz", ftDateDMY, "31/12/1999"},  // only 10 characters count
       {"a/3", ftDateDMY, nullptr},
       {"-1/3", ftDateDMY, nullptr},
@@ -157,6 +158,17 @@ TEST(Weeks, IsoWeeksAtYearBoundaries) {
     double date = EncodeDate(c.y, c.m, c.d);
     EXPECT_EQ(WeekNumber(date), c.week) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_EQ(DayOfWeekISO(date), c.weekday) << c.y << "-" << c.m << "-" << c.d;
+  }
+}
+
+TEST(Weeks, AgreeWithTheThursdayRuleOnEveryDay) {
+  // ISO 8601: a date's week is the week of the year that holds its Thursday.
+  for (double date = EncodeDate(1900, 1, 1); date < EncodeDate(2101, 1, 1); ++date) {
+    double thursday = date - DayOfWeekISO(date) + 4;
+    int y, m, d;
+    DecodeDate(thursday, y, m, d);
+    int expected = static_cast<int>(thursday - EncodeDate(y, 1, 1)) / 7 + 1;
+    ASSERT_EQ(WeekNumber(date), expected) << DateValueToText(ftDateYMD, date);
   }
 }
 

@@ -69,5 +69,16 @@ TEST_F(Notes, MissingFolderShowsTheErrorAndWritesNothing) {
   EXPECT_FALSE(fs::exists(dir / "absent"));
 }
 
+TEST_F(Notes, FailedWriteIsReported) {
+  // A full disk: the notes file is a link to /dev/full, which takes no bytes.
+  std::error_code ec;
+  fs::create_symlink("/dev/full", dir / "study.not", ec);
+  if (ec || !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  EXPECT_FALSE(AddToNotes(ui, *df, "lost?"));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            Format(GetText(22002), {(dir / "study.not").string()}) + "\r\r" + GetText(20206));
+}
+
 }  // namespace
 }  // namespace quendra::core
