@@ -1,0 +1,178 @@
+#include "core/make_datafile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "core/datafile.h"
+#include "core/error.h"
+#include "core/rec_file.h"
+#include "core/texts.h"
+#include "core/values.h"
+
+namespace quendra::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool FileExists(const std::string& name) {
+  std::error_code ec;
+  return !name.empty() && fs::is_regular_file(fs::path(name), ec);
+}
+
+std::string WorkFileName(const std::string& recFileName) {
+  fs::path p(recFileName);
+  p.replace_extension(".re$");
+  return p.string();
+}
+
+void RemoveQuietly(const std::string& name) {
+  std::error_code ec;
+  fs::remove(fs::path(name), ec);
+}
+
+}  // namespace
+
+int FirstUnstorableLine(const TDatafileInfo& df) {
+  for (const auto& f : df.FieldList) {
+    if (f->FQuestY > kMaxStoredPosition || f->FQuestX > kMaxStoredPosition) return f->FQuestY;
+    if (f->FFieldY > kMaxStoredPosition || f->FFieldX > kMaxStoredPosition) return f->FFieldY;
+  }
+  return 0;
+}
+
+std::string UnstorableLineMessage(const std::string& qesFileName, int line) {
+  // No numbered text exists for this limit of the data file format.
+  return Format("The .QES file %s cannot be made into a data file:\rline %d lies beyond line or "
+                "column 999, the last position a data file can store.",
+                {qesFileName, std::to_string(line)});
+}
+
+std::optional<std::string> ReadQuestionnaireFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return out.str();
+}
+
+std::string ReadDataFileLabel(const std::string& recFileName) {
+  std::ifstream in(recFileName, std::ios::binary);
+  if (!in) return {};
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string upper = UpperCase(line);
+  std::size_t pos = upper.find("FILELABEL: ");
+  if (pos == std::string::npos) return {};
+  return line.substr(pos + 11, kMaxFileLabelLength);
+}
+
+MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& request,
+                                const TextMeasure& measure) {
+  MakeDataFileResult result;
+  std::unique_ptr<TDatafileInfo> df = NewDataFileInfo();
+  if (!df) {
+    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    return result;
+  }
+  const std::string& qes = request.qesFileName;
+  const std::string& rec = request.recFileName;
+  if (!FileExists(qes)) {
+    ErrorMsg(ui, Format(GetText(22126), {qes}));
+    return result;
+  }
+  if (Trim(rec).empty()) {
+    ErrorMsg(ui, GetText(22336));
+    return result;
+  }
+
+  bool replacing = FileExists(rec);
+  std::string proposedLabel;
+  if (replacing) {
+    std::string head = Format(GetText(20444), {rec}) + " ";
+    if (WarningDlg(ui, head + GetText(20446) + "\r\r" + GetText(20448)) != mbOK ||
+        WarningDlg(ui, head + GetText(20450) + "\r\r" + GetText(20452)) != mbOK) {
+      result.status = MakeStatus::Cancelled;
+      return result;
+    }
+    proposedLabel = ReadDataFileLabel(rec);
+  }
+
+  std::optional<std::string> text = ReadQuestionnaireFile(qes);
+  if (!text) {
+    ErrorMsg(ui, Format(GetText(20406), {qes}));
+    return result;
+  }
+
+  std::string label;
+  if (request.label) {
+    label = *request.label;
+  } else {
+    TextRequest ask;
+    ask.caption = GetText(20410) + " " + rec;
+    ask.prompt = GetText(20408);
+    ask.initial = proposedLabel;
+    label = ui.askText(ask).value_or(std::string());
+  }
+  df->FileLabel = label.substr(0, kMaxFileLabelLength);
+
+  df->AutoFieldNames = request.autoFieldNames;
+  df->UpdFieldNameInQuest = request.updFieldNameInQuest;
+  QesSettings settings = request.settings;
+  settings.datesTo10 = true;
+  if (!ParseQuestionnaire(*df, *text, settings, measure)) {
+    result.status = MakeStatus::ParseErrors;
+    result.errorReport = std::move(*text);
+    return result;
+  }
+  if (df->NumFields == 0) {
+    ErrorMsg(ui, Format(GetText(20414), {qes}));
+    return result;
+  }
+  if (int line = FirstUnstorableLine(*df)) {
+    ErrorMsg(ui, UnstorableLineMessage(qes, line));
+    return result;
+  }
+
+  // An existing file is replaced only by a complete new one.
+  std::string target = replacing ? WorkFileName(rec) : rec;
+  df->QesFileName = qes;
+  df->RecFileName = target;
+  CreateResult created = CreateResult::Failed;
+  try {
+    created = CreateDataFile(ui, *df);
+  } catch (const CoreError& e) {
+    RemoveQuietly(target);
+    ErrorMsg(ui, e.what());
+    return result;
+  }
+  if (created == CreateResult::Cancelled) {
+    RemoveQuietly(target);
+    result.status = MakeStatus::Cancelled;
+    return result;
+  }
+  if (created == CreateResult::Failed) {
+    RemoveQuietly(target);
+    return result;
+  }
+  if (replacing) {
+    std::error_code ec;
+    fs::rename(fs::path(target), fs::path(rec), ec);
+    if (ec) {
+      RemoveQuietly(target);
+      ErrorMsg(ui, Format(GetText(20416), {rec}) + "\r" + GetText(20206));
+      return result;
+    }
+  }
+  result.status = MakeStatus::Created;
+  result.numFields = df->NumFields;
+  InfoMsg(ui, Format(GetText(20418), {rec}));
+  return result;
+}
+
+}  // namespace quendra::core
