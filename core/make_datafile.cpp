@@ -95,8 +95,9 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
   std::string proposedLabel;
   if (replacing) {
     std::string head = Format(GetText(20444), {rec}) + " ";
-    if (WarningDlg(ui, head + GetText(20446) + "\r\r" + GetText(20448)) != mbOK ||
-        WarningDlg(ui, head + GetText(20450) + "\r\r" + GetText(20452)) != mbOK) {
+    if (!request.overwriteConfirmed &&
+        (WarningDlg(ui, head + GetText(20446) + "\r\r" + GetText(20448)) != mbOK ||
+         WarningDlg(ui, head + GetText(20450) + "\r\r" + GetText(20452)) != mbOK)) {
       result.status = MakeStatus::Cancelled;
       return result;
     }

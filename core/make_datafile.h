@@ -17,6 +17,9 @@ struct MakeDataFileRequest {
   std::string recFileName;
   // The data file label; nullopt: ask for it (an existing file's label proposed).
   std::optional<std::string> label;
+  // The user already agreed to replace an existing data file (a --force
+  // switch): the two overwrite questions are not asked.
+  bool overwriteConfirmed = false;
   bool autoFieldNames = true;       // "FieldNaming"
   bool updFieldNameInQuest = true;  // "UpdFName"
   QesSettings settings;             // dates are always made 10 characters wide
