@@ -13,6 +13,12 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
+/* Broken variants built for the tests: 1 offers no functions, 2 lacks
+ * GetUDFInfo, 3 reports an unknown result type. */
+#ifndef EXAMPLE_VARIANT
+#define EXAMPLE_VARIANT 0
+#endif
+
 static const struct {
   const char* name;
   int16_t type;
@@ -23,16 +29,20 @@ static const struct {
     {"FAILS", QUENDRA_UDF_INTEGER, "udf_fails"},   {"GONE", QUENDRA_UDF_FLOAT, "udf_not_there"},
 };
 
-EXPORT int16_t GetUDFCount(void) { return (int16_t)(sizeof functions / sizeof functions[0]); }
+EXPORT int16_t GetUDFCount(void) {
+  return EXAMPLE_VARIANT == 1 ? 0 : (int16_t)(sizeof functions / sizeof functions[0]);
+}
 
+#if EXAMPLE_VARIANT != 2
 EXPORT void GetUDFInfo(int16_t index, char* functionName, int16_t* resultType, char* entryName,
                        int16_t* extra) {
   if (index < 1 || index > GetUDFCount()) return;
   snprintf(functionName, QUENDRA_UDF_NAME_SIZE, "%s", functions[index - 1].name);
   snprintf(entryName, QUENDRA_UDF_NAME_SIZE, "%s", functions[index - 1].entry);
-  *resultType = functions[index - 1].type;
+  *resultType = EXAMPLE_VARIANT == 3 ? 9 : functions[index - 1].type;
   *extra = 0;
 }
+#endif
 
 static int param_count(const QuendraValue* args) {
   return args->kind == QUENDRA_ARRAY ? args->integer - 1 : 0;
