@@ -97,8 +97,10 @@ std::string TrimUpperName(const std::string& name) { return UpperAnsi(Trim(name)
 // does not compare every new name with every field.
 using NameSet = std::unordered_set<std::string>;
 
+// `scratch` (optional) holds one field: it lets MakeUniqueName step to the
+// next candidate without comparing with every field made so far.
 std::string MakeName(const std::string& question, const TDatafileInfo& df, int nameCase,
-                     const NameSet* taken) {
+                     const NameSet* taken, TDatafileInfo* scratch) {
   std::string q = SpellDanish(question.empty() ? std::string(" ") : question);
   std::string name;
   if (!df.AutoFieldNames && !IsBlankText(q)) {
@@ -139,9 +141,15 @@ std::string MakeName(const std::string& question, const TDatafileInfo& df, int n
   }
   if (IsBlankText(name)) name = "FIELD1";
   name = FitText(name, kMaxFieldNameLength);
-  if (!taken || taken->count(TrimUpperName(name)) > 0)
+  if (taken && scratch) {
+    while (taken->count(TrimUpperName(name)) > 0) {
+      scratch->FieldList.front()->FName = name;
+      MakeUniqueName(name, *scratch, kMaxFieldNameLength);
+    }
+  } else {
     while (!MakeUniqueName(name, df, kMaxFieldNameLength)) {
     }
+  }
   name = Trim(name);
   if (nameCase == 0)
     name = UpperAnsi(name);
@@ -324,8 +332,9 @@ std::string ReplaceFirstWord(const std::string& text, const std::string& word) {
 class Parser {
  public:
   Parser(TDatafileInfo& df, const QesSettings& s, const TextMeasure& m)
-      : df_(df), settings_(s), measure_(m) {
+      : df_(df), settings_(s), measure_(m), scratch_(NewDataFileInfo()) {
     for (const auto& f : df.FieldList) taken_.insert(TrimUpperName(f->FName));
+    if (scratch_) scratch_->FieldList.push_back(std::make_unique<TeField>());
   }
 
   bool run(std::string& text) {
@@ -364,7 +373,9 @@ class Parser {
     return *df_.FieldList.back();
   }
 
-  std::string name(const std::string& q) { return MakeName(q, df_, settings_.nameCase, &taken_); }
+  std::string name(const std::string& q) {
+    return MakeName(q, df_, settings_.nameCase, &taken_, scratch_.get());
+  }
 
   // Label fields of at most 80 characters each.
   void addLabels(const std::string& text, int line, int y, int& x, int& col) {
@@ -480,6 +491,7 @@ class Parser {
   const QesSettings& settings_;
   const TextMeasure& measure_;
   NameSet taken_;
+  std::unique_ptr<TDatafileInfo> scratch_;  // null when no data file record is free
   std::string report_;
   bool error_ = false;
   int labelCounter_ = 1;
@@ -488,7 +500,7 @@ class Parser {
 }  // namespace
 
 std::string MakeFieldName(const std::string& question, const TDatafileInfo& df, int nameCase) {
-  return MakeName(question, df, nameCase, nullptr);
+  return MakeName(question, df, nameCase, nullptr, nullptr);
 }
 
 bool ParseQuestionnaire(TDatafileInfo& df, std::string& text, const QesSettings& settings,

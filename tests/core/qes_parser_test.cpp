@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "core/clock.h"
 #include "core/texts.h"
 
@@ -309,6 +313,47 @@ TEST(QesParser, InitialValues) {
   ASSERT_TRUE(p.ok);
   const char* expected[] = {"100", "05/04/2003", "2003/04/05", "04/05", "04/05/03", "04/05/2003", ""};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(p.at(i).FFieldText, expected[i]) << i;
+}
+
+TEST(QesParser, ManyEqualNamesRunIntoDummyNames) {
+  std::string text;
+  for (int i = 0; i < 1002; ++i) text += "Age ##\r\n";
+  Parsed p = Parse(text);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.at(999).FName, "AGE999");
+  EXPECT_EQ(p.at(1000).FName, "DUMMY1");
+  EXPECT_EQ(p.at(1001).FName, "DUMMY2");
+}
+
+// Another developer's check file relies on these names and types.
+TEST(QesParser, ExampleClinicQuestionnaire) {
+  std::ifstream in(std::string(QUENDRA_SOURCE_DIR) + "/examples/clinic.qes", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  ASSERT_NE(text.find("\r\n"), std::string::npos);
+  Parsed p = Parse(text);
+  ASSERT_TRUE(p.ok) << p.report;
+  struct Want {
+    const char* name;
+    int type, length, decimals;
+  } want[] = {
+      {"ID", ftIdNum, 5, 0},       {"VISITDATE", ftDateDMY, 10, 0}, {"NAME", ftText, 30, 0},
+      {"SEX", ftUpperText, 1, 0},  {"AGE", ftInteger, 3, 0},        {"WEIGHT", ftFloat, 5, 1},
+      {"SMOKER", ftBoolean, 1, 0}, {"CIGS", ftInteger, 2, 0},       {"DIAGNOSIS", ftInteger, 2, 0},
+      {"ENTERED", ftTodayDMY, 10, 0},
+  };
+  std::vector<const TeField*> data;
+  for (const auto& f : p.df->FieldList)
+    if (f->Felttype != ftQuestion) data.push_back(f.get());
+  ASSERT_EQ(data.size(), std::size(want));
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    EXPECT_EQ(data[i]->FName, want[i].name);
+    EXPECT_EQ(data[i]->Felttype, want[i].type) << want[i].name;
+    EXPECT_EQ(data[i]->FLength, want[i].length) << want[i].name;
+    EXPECT_EQ(data[i]->FNumDecimals, want[i].decimals) << want[i].name;
+  }
+  EXPECT_LT(p.df->NumFields, static_cast<int>(p.size()));  // with heading labels
 }
 
 TEST(QesParser, LineEndsOfAnyKind) {
