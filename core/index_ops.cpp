@@ -9,6 +9,7 @@
 
 #include "core/crypto.h"
 #include "core/key_index.h"
+#include "core/rec_values.h"
 #include "core/values.h"
 
 namespace quendra::core {
@@ -16,15 +17,6 @@ namespace quendra::core {
 namespace {
 
 constexpr int kCryptKeyPlainLength = 21;
-
-// An integer without sign for positives and without leading zeros ("007" -> "7").
-std::string PlainInteger(const std::string& t) {
-  bool negative = !t.empty() && t[0] == '-';
-  std::size_t d = t.find_first_not_of("+-");
-  std::size_t nz = d == std::string::npos ? std::string::npos : t.find_first_not_of('0', d);
-  if (nz == std::string::npos) return "0";
-  return (negative ? "-" : "") + t.substr(nz);
-}
 
 std::string DayNumberText(double v) {
   if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));

@@ -7,6 +7,7 @@
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/rec_stream.h"
+#include "core/rec_values.h"
 #include "core/texts.h"
 #include "core/values.h"
 
@@ -23,14 +24,8 @@ std::string StoredValue(const TeField& f, const SecretString& key) {
     case ftInteger: {
       std::string t = Trim(value);
       if (t.empty()) return std::string(f.FLength, ' ');
-      if (IsValidInteger(t)) {
-        // Written as a plain integer: no sign for positives, no leading zeros.
-        bool negative = t[0] == '-';
-        std::size_t d = t.find_first_not_of("+-");
-        std::size_t nz = t.find_first_not_of('0', d);
-        std::string digits = nz == std::string::npos ? "0" : t.substr(nz);
-        t = (negative && digits != "0" ? "-" : "") + digits;
-      }
+      // Written as a plain integer: no sign for positives, no leading zeros.
+      if (IsValidInteger(t)) t = PlainInteger(t);
       return RightJustify(t, f.FLength);
     }
     case ftFloat: {
