@@ -30,8 +30,14 @@ std::string RevisedStamp() {
          core::TwoDigits(now.minute);
 }
 
-// Reads a whole file; nullopt when it cannot be opened or read.
+// Check files are small text files; anything far larger is not one.
+constexpr std::uintmax_t kMaxIncludeBytes = 64u * 1024u * 1024u;
+
+// Reads a whole regular file; nullopt when it cannot be opened or read, or is
+// no regular file of a sensible size (a device or pipe could never end).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > kMaxIncludeBytes || ec) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream out;

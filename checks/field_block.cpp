@@ -5,6 +5,7 @@
 #include "checks/check_obj.h"
 #include "checks/colors.h"
 #include "checks/labels_from_datafile.h"
+#include "checks/process_state.h"
 #include "checks/reader_util.h"
 #include "core/texts.h"
 #include "core/values.h"
@@ -372,10 +373,13 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
     return result;
   }
 
-  // An inline list on the following lines, up to END.
+  // An inline list on the following lines, up to END. In a command block the
+  // list is named by a process-wide counter.
   result.show = upper == "SHOW";
+  const std::string name =
+      inlineName.empty() ? "comlegal" + std::to_string(NextComLegalNumber()) + "$" : inlineName;
   auto set = std::make_shared<core::ValueLabelSet>();
-  set->name = inlineName;
+  set->name = name;
   bool ok = true;
   while (true) {
     std::string value = parser_->NextToken(tokAny);
@@ -415,14 +419,14 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
   if (!ok) return std::nullopt;
   bool replaced = false;
   for (auto& existing : df_->ValueLabels) {
-    if (existing && Lower(existing->name) == inlineName) {
+    if (existing && Lower(existing->name) == name) {
       existing = set;
       replaced = true;
     }
   }
   if (!replaced) df_->ValueLabels.push_back(set);
   result.set = set;
-  result.name = inlineName;
+  result.name = name;
   return result;
 }
 

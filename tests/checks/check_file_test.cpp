@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "check_fixture.h"
+#include "checks/apply_checks.h"
+#include "checks/check_file_data.h"
+#include "support/scripted_interaction.h"
+
+namespace quendra::checks::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CheckFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = (fs::temp_directory_path() / ("quendra-chk-" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  Read ReadFile(const std::string& chkPath) {
+    Read r;
+    r.df = MakeDatafile();
+    r.df->ChkFileName = chkPath;
+    r.reader = std::make_unique<TCheckObj>();
+    r.reader->ShowLines = false;
+    std::ifstream in(chkPath, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    r.ok = r.reader->ParseChecks(*r.df, text);
+    return r;
+  }
+  std::string dir;
+};
+
+TEST_F(CheckFiles, IncludeInsertsTheFileAndKeepsMainLineNumbers) {
+  Write("Labels.INC", Chk({"LABELBLOCK", "LABEL yn", "1 yes", "END", "END", "NOSUCH", "END"}));
+  std::string chk = Write("main.chk", Chk({"* main", "include \"labels.inc\"", "CIGS", "RANGE 1", "END"}));
+  Read r = ReadFile(chk);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.df->CheckData->HasIncludeCmd);
+  ASSERT_EQ(r.df->ValueLabels.size(), 1u);
+  // The unknown word in the included file is reported at the INCLUDE line;
+  // the error after it keeps its own line number in the main file.
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(2, 22732), ErrorLine(4, 22714)}));
+}
+
+TEST_F(CheckFiles, IncludeIsOneLevelSoASelfIncludeCannotLoop) {
+  std::string chk = Write("self.chk", Chk({"INCLUDE self.chk", "AGE", "MUSTENTER", "END"}));
+  Read r = ReadFile(chk);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(1, 22732)}));
+}
+
+TEST_F(CheckFiles, MissingIncludeEndsTheRead) {
+  std::string chk = Write("m.chk", Chk({"AGE", "END", "INCLUDE nowhere.chk", "CIGS", "MUSTENTER", "END"}));
+  Read r = ReadFile(chk);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(3, core::Format(core::GetText(22870), {"nowhere.chk"}))}));
+  EXPECT_FALSE(r.field("CIGS").FMustEnter);
+}
+
+TEST_F(CheckFiles, IncludeCannotBeRevised) {
+  Read r = ReadChecks(Chk({"INCLUDE x.chk"}), nullptr, true);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(1, 22868)}));
+}
+
+TEST_F(CheckFiles, ApplyFindsTheCheckFileInAnyLetterCaseAndSetsKeys) {
+  Write("VISITS.CHK", Chk({"ID", "KEY UNIQUE 2", "END", "AGE", "KEY 4", "END"}));
+  auto df = MakeDatafile();
+  df->RecFileName = dir + "/visits.rec";
+  df->GetField("CIGS")->FMustEnter = true;  // left over from an earlier read
+  quendra::testing::ScriptedInteraction ui;
+  CheckLoadResult result = ApplyCheckFile(ui, *df);
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.found);
+  EXPECT_TRUE(df->HasCheckFile);
+  EXPECT_EQ(df->ChkFileName, dir + "/VISITS.CHK");
+  EXPECT_EQ(df->IndexCount, 2);
+  EXPECT_EQ(df->IndexFields[1], 0);
+  EXPECT_TRUE(df->IndexIsUnique[1]);
+  EXPECT_EQ(df->IndexFields[2], 1);
+  EXPECT_FALSE(df->GetField("CIGS")->FMustEnter);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(CheckFiles, ApplyWithoutCheckFileAndWithErrors) {
+  auto df = MakeDatafile();
+  df->RecFileName = dir + "/none.rec";
+  quendra::testing::ScriptedInteraction ui;
+  CheckLoadResult none = ApplyCheckFile(ui, *df);
+  EXPECT_TRUE(none.ok);
+  EXPECT_FALSE(none.found);
+  EXPECT_FALSE(df->HasCheckFile);
+
+  Write("bad.chk", Chk({"AGE", "RANGE 1", "END"}));
+  df->RecFileName = dir + "/bad.rec";
+  CheckLoadResult bad = ApplyCheckFile(ui, *df);
+  EXPECT_FALSE(bad.ok);
+  EXPECT_EQ(bad.errorCount, 1);
+  EXPECT_NE(bad.errorText.find(core::Format(core::GetText(22700), {core::GetText(22714), "2"})), std::string::npos);
+}
+
+TEST_F(CheckFiles, UnreadableCheckFileIsAnErrorMessage) {
+  fs::create_directories(dir + "/dir.chk");  // a folder where the file should be
+  auto df = MakeDatafile();
+  df->ChkFileName = dir + "/dir.chk";
+  quendra::testing::ScriptedInteraction ui;
+  CheckLoadResult r = LoadCheckFile(ui, *df);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, core::Format(core::GetText(20130), {dir + "/dir.chk"}));
+}
+
+// The example check file goes with the example questionnaire.
+TEST(Example, ClinicCheckFileReadsClean) {
+  auto df = MakeDatafile({{"ID", core::ftIdNum, 5},       {"VISITDATE", core::ftDateDMY, 10},
+                          {"NAME", core::ftText, 30},     {"SEX", core::ftUpperText, 1},
+                          {"AGE", core::ftInteger, 3},    {"WEIGHT", core::ftFloat, 5, 1},
+                          {"SMOKER", core::ftBoolean, 1}, {"CIGS", core::ftInteger, 2},
+                          {"DIAGNOSIS", core::ftInteger, 2}, {"ENTERED", core::ftTodayDMY, 10}});
+  std::string path = std::string(QUENDRA_SOURCE_DIR) + "/examples/clinic.chk";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+  TCheckObj reader;
+  reader.ShowLines = false;
+  EXPECT_TRUE(reader.ParseChecks(*df, text)) << reader.ErrorText();
+  EXPECT_EQ(reader.ErrorCount(), 0);
+  EXPECT_EQ(df->IndexCount, 1);
+  EXPECT_TRUE(df->IndexIsUnique[1]);
+  EXPECT_TRUE(df->GetField("AGE")->FMustEnter);
+  EXPECT_TRUE(df->GetField("DIAGNOSIS")->FValueLabelRec);
+  EXPECT_FALSE(df->GetField("SMOKER")->FJumps.empty());
+}
+
+// Every seed of the fuzz corpus must read without crashing, hanging or leaking.
+TEST(FuzzCorpus, EverySeedReads) {
+  std::string folder = std::string(QUENDRA_FIXTURES) + "/fuzz/chk";
+  int seeds = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;
+    auto df = MakeDatafile();
+    TCheckObj reader;  // as the fuzz target: the first byte picks the mode
+    reader.ReviseMode = (bytes[0] & 1) != 0;
+    reader.ShowLines = (bytes[0] & 2) != 0;
+    reader.ParseChecks(*df, bytes.substr(1));
+    ++seeds;
+  }
+  EXPECT_GT(seeds, 0);
+}
+
+}  // namespace
+}  // namespace quendra::checks::test
