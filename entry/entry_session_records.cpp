@@ -2,6 +2,7 @@
 // navigation, the filter and closing.
 #include <charconv>
 
+#include "checks/check_file_data.h"
 #include "core/error.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
@@ -35,6 +36,10 @@ bool ParseWhole(const std::string& text, long long& value) {
 }  // namespace
 
 void EntrySession::begin(int firstId) {
+  if (df_.CheckData && statusCaption_.empty()) {
+    statusCaption_ = df_.CheckData->StatusBarText;
+    statusColour_ = df_.CheckData->StatusBarColour;
+  }
   markLastField();
   edited_.assign(df_.FieldList.size(), false);
   bool hasRepeat = false;

@@ -1,0 +1,31 @@
+#include "entry/open_for_entry.h"
+
+#include "checks/apply_checks.h"
+#include "core/key_index.h"
+#include "core/rec_file.h"
+#include "core/texts.h"
+
+namespace quendra::entry {
+
+OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) {
+  OpenForEntryResult result;
+  auto df = core::NewDataFileInfo();
+  if (!df) {
+    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return result;
+  }
+  df->RecFileName = path;
+  if (!core::OpenDataFile(ui, *df)) return result;
+  checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
+  if (!checks.ok) {
+    result.checkErrors = !checks.errorText.empty();
+    result.checkErrorText = checks.errorText;
+    result.checkFileName = df->ChkFileName;
+    return result;
+  }
+  if (df->IndexCount > 0 && !core::OpenIndex(ui, *df)) return result;
+  result.df = std::move(df);
+  return result;
+}
+
+}  // namespace quendra::entry

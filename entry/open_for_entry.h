@@ -1,0 +1,26 @@
+#pragma once
+// Opening a data file for entry, up to the point where the form is built:
+// the data file itself, its check file and its key index.
+
+#include <memory>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/interaction.h"
+
+namespace quendra::entry {
+
+struct OpenForEntryResult {
+  std::unique_ptr<core::TDatafileInfo> df;  // null when the file was not opened
+  // The check file had errors: the report for the check-error dialog (df is null).
+  bool checkErrors = false;
+  std::string checkErrorText;
+  std::string checkFileName;
+};
+
+// Opens `path` for entry: a new data file record (text 20102 when 30 are open),
+// the header and fields (OpenDataFile reports its own failures), the check file
+// beside it, and the index when there are keys. Every failure leaves nothing open.
+OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path);
+
+}  // namespace quendra::entry
