@@ -30,6 +30,7 @@ enum class RecordMove { Next, Previous, First, Last, Goto };
 struct KeyDecision {
   bool accept = false;       // insert the key's character
   bool appendComma = false;  // append "," first and put the caret at the end
+  bool operator==(const KeyDecision&) const = default;
 };
 
 class EntrySession {

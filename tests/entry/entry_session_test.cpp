@@ -445,5 +445,46 @@ TEST_F(EntrySessionTest, FilterShowsOnlyMatchingRecords) {
   EXPECT_EQ(ui.messages.back().text, core::GetText(23142));
 }
 
+TEST_F(EntrySessionTest, PickListStatusPanelsAndCommentLabel) {
+  Open(false);
+  auto labels = std::make_shared<core::ValueLabelSet>();
+  labels->items = {{"1", "Female"}, {"2", "Male"}};
+  field(kAge).FValueLabelRec = labels;
+  field(kAge).FShowLegalPickList = true;
+  field(kAge).FMustEnter = true;
+  Begin();
+  session->requestFocus(kAge);
+  EXPECT_EQ(form.pickLists, std::vector<int>{kAge}) << "an empty field opens its pick list at once";
+  EXPECT_EQ(form.panels[1], " AGE");
+  EXPECT_EQ(form.panels[2], " Integer:  " + core::GetText(21640));
+  EXPECT_EQ(form.panels[3], "Must enter");
+  EXPECT_EQ(form.panels[4], " " + core::GetText(21638) + " 3");
+  EXPECT_EQ(session->keyPress('+', ""), KeyDecision{}) << "'+' belongs to the pick list";
+  session->pickListChosen("2  -  Male");
+  session->leaveField();
+  EXPECT_EQ(field(kAge).FFieldText, "2");
+  EXPECT_EQ(form.comments[kAge], "Male");
+  EXPECT_EQ(session->currentField(), kSex);
+
+  session->requestFocus(kName);  // no legal values: F9 only beeps
+  session->showPickList();
+  EXPECT_EQ(form.beeps, 1);
+}
+
+TEST_F(EntrySessionTest, ReadOnlyFileTakesNoEdits) {
+  Open(false);
+  df->IsReadOnly = true;
+  Begin();
+  EXPECT_TRUE(form.readOnly);
+  EXPECT_EQ(form.panels[5], core::GetText(21674));
+  session->typeText("9");
+  EXPECT_EQ(field(kId).FFieldText, "");
+  session->newRecordCommand();
+  session->toggleDeleteMark();
+  EXPECT_FALSE(df->CurRecModified);
+  session->firstRecord();  // navigation still works
+  EXPECT_EQ(df->CurRecord, 1);
+}
+
 }  // namespace
 }  // namespace quendra::entry
