@@ -1,7 +1,6 @@
 #include "core/values.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "core/error.h"
 
