@@ -199,9 +199,10 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     std::int32_t r1 = 0, r2 = 0;
     if (!CheckUniqueKey(df, k, &r1, &r2)) {
       const TeField* f = keys[static_cast<std::size_t>(k)].field;
-      WarningDlg(ui, df.RecFileName + "\r" +
+      ShowMessageDlg(ui, df.RecFileName + "\r" +
                          Format(GetText(20126), {f ? Trim(f->FName) : std::string(), std::to_string(r1),
-                                                 std::to_string(r2)}));
+                                                 std::to_string(r2)}),
+                     MsgKind::Warning, mbOK);
       df.Index.reset();
       std::remove(df.IndexFileName.c_str());
       return false;

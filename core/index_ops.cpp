@@ -87,7 +87,6 @@ std::string ReadIndex(const TDatafileInfo& df, int k, std::int32_t r) {
 void WriteIndex(TDatafileInfo& df, int k, std::int32_t r, const std::string& text) {
   if (!df.Index) return;
   df.Index->SetSlot(k, r, text.substr(0, kKeyTextLength));
-  df.Index->sorted.clear();
 }
 
 std::string CombinedKey(const TDatafileInfo& df, std::int32_t r) {

@@ -215,11 +215,10 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
   LineSource lines(*df.DataStream);
   std::string header;
   if (!lines.Next(header)) return OpenFailed(ui, df, Format(GetText(20112), {name}));
-  std::string countToken = header.substr(0, header.find(' '));
   long fieldCount = 0;
   {
     std::size_t pos = 0;
-    if (!IsValidInteger(countToken) || !ReadIntToken(countToken, pos, fieldCount) || fieldCount < 0)
+    if (!ReadIntToken(header, pos, fieldCount) || fieldCount < 0)
       return OpenFailed(ui, df, Format(GetText(20112), {name}));
   }
   bool vlab = header.find(" VLAB") != std::string::npos;

@@ -190,7 +190,9 @@ void WriteRecord(Interaction& ui, TDatafileInfo& df, std::int32_t n) {
   if (index) {
     if (isNew) index->Grow(1);
     for (int k = 1; k <= df.IndexCount; ++k) index->SetSlot(k, r, slots.plain[static_cast<std::size_t>(k)]);
-    index->sorted.clear();
+    // The key order is not kept up to date (sort again for it); a new record
+    // goes last so every record still has a place in it.
+    if (isNew && !index->sorted.empty()) index->sorted.push_back(r);
   }
   if (isNew || pos + static_cast<std::int64_t>(df.RecLength) >= oldSize) df.HasEofMark = false;
   if (isNew) {

@@ -1,0 +1,99 @@
+// Data file speed on a synthetic file of 1,000,000 records (20 fields of
+// mixed types, two keys): appending with WriteRecord (index upkeep
+// included) and reading every record in sequence.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "core/key_index.h"
+#include "core/rec_file.h"
+#include "core/rec_sample.h"
+
+namespace {
+
+using namespace quendra::core;
+
+class Quiet : public Interaction {
+ public:
+  Button showMessage(const MessageRequest&) override { return mbNo; }
+  std::optional<SecretString> askPassword(const PasswordRequest&) override { return std::nullopt; }
+  std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
+  void progressBegin(const std::string&, long long) override {}
+  void progressStep(long long, const std::string&) override {}
+  void progressEnd() override {}
+  bool cancelRequested() override { return false; }
+};
+
+const std::string kDir = std::filesystem::temp_directory_path().string() + "/quendra-bench";
+const std::string kMillion = kDir + "/million.rec";
+
+// The 1,000,000-record file, made once and reused by later runs.
+const std::string& Million() {
+  static const bool made = [] {
+    std::filesystem::create_directories(kDir);
+    if (std::filesystem::exists(kMillion) && std::filesystem::exists(kDir + "/million.eix")) return true;
+    Quiet ui;
+    return WriteSampleDataFile(ui, kMillion, {.records = 1'000'000, .seed = 1, .keys = true});
+  }();
+  (void)made;
+  return kMillion;
+}
+
+std::unique_ptr<TDatafileInfo> OpenWithKeys(Quiet& ui, const std::string& path) {
+  auto df = NewDataFileInfo();
+  df->RecFileName = path;
+  if (!OpenDataFile(ui, *df)) return nullptr;
+  df->IndexCount = 2;
+  df->IndexFields[1] = 0;
+  df->IndexIsUnique[1] = true;
+  df->IndexFields[2] = 1;
+  if (!OpenIndex(ui, *df)) return nullptr;
+  return df;
+}
+
+void BM_AppendRecordWithKeys(benchmark::State& state) {
+  Quiet ui;
+  std::string copy = kDir + "/append.rec";
+  std::filesystem::copy_file(Million(), copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(kDir + "/million.eix", kDir + "/append.eix",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto df = OpenWithKeys(ui, copy);
+  if (!df) {
+    state.SkipWithError("cannot open the sample file");
+    return;
+  }
+  std::int64_t id = df->NumRecords;
+  for (auto _ : state) {
+    df->FieldList[0]->FFieldText = std::to_string(++id);
+    df->FieldList[1]->FFieldText = "Appended" + std::to_string(id % 1000);
+    WriteRecord(ui, *df, NewRecord);
+  }
+  state.counters["records"] = static_cast<double>(df->NumRecords);
+  df.reset();
+  std::filesystem::remove(copy);
+  std::filesystem::remove(kDir + "/append.eix");
+}
+BENCHMARK(BM_AppendRecordWithKeys)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadEveryRecord(benchmark::State& state) {
+  Quiet ui;
+  auto df = NewDataFileInfo();
+  df->RecFileName = Million();
+  df->IsReadOnly = true;
+  if (!OpenDataFile(ui, *df)) {
+    state.SkipWithError("cannot open the sample file");
+    return;
+  }
+  for (auto _ : state) {
+    auto in = RecReader::Open(*df);
+    std::int64_t n = 0;
+    while (ReadNextRecord(*df, *in)) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_ReadEveryRecord)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+// quendra-cli reindex: rebuild the key index (.eix) of a data file.
+
+#include "cli/command.h"
+#include "cli/datafile_open.h"
+#include "cli/options.h"
+#include "core/key_index.h"
+#include "core/values.h"
+
+namespace quendra::cli {
+namespace {
+
+int RunReindex(const std::vector<std::string>& args) {
+  ParsedArgs p = ParseArgs(args, {}, {"--key"});
+  if (!p.error.empty()) return UsageError("reindex", p.error);
+  if (p.positional.size() != 1) return UsageError("reindex", "give one data file");
+  std::vector<std::pair<std::string, bool>> keys;
+  for (const auto& [name, value] : p.options) {
+    if (name != "--key") continue;
+    std::string field = value;
+    bool unique = false;
+    if (std::size_t colon = value.find(':'); colon != std::string::npos) {
+      if (value.substr(colon + 1) != "unique") return UsageError("reindex", "--key FIELD or FIELD:unique, not " + value);
+      field = value.substr(0, colon);
+      unique = true;
+    }
+    keys.emplace_back(field, unique);
+  }
+  if (keys.empty()) return UsageError("reindex", "give the keys with --key FIELD[:unique]");
+  if (keys.size() > static_cast<std::size_t>(core::kMaxKeys))
+    return UsageError("reindex", "at most " + std::to_string(core::kMaxKeys) + " keys");
+
+  TerminalInteraction ui;
+  auto df = OpenDataFileForCli(ui, p.positional[0], {.readOnly = true, .wantPassword = true});
+  if (!df) return kExitFailure;
+  df->IndexCount = static_cast<std::uint8_t>(keys.size());
+  for (std::size_t k = 1; k <= keys.size(); ++k) {
+    int pos = df->GetFieldNumber(keys[k - 1].first);
+    if (pos < 0 || df->FieldList[static_cast<std::size_t>(pos)]->Felttype == core::ftQuestion)
+      return UsageError("reindex", "no data field named " + keys[k - 1].first);
+    core::TeField& f = *df->FieldList[static_cast<std::size_t>(pos)];
+    if (f.Felttype == core::ftCrypt && df->Key.empty()) {
+      PrintMessage("The key field " + core::Trim(f.FName) +
+                   " is encrypted: give the password with --password-stdin.");
+      return kExitFailure;
+    }
+    df->IndexFields[k] = pos;
+    df->IndexIsUnique[k] = keys[k - 1].second;
+    f.FIndex = static_cast<std::uint8_t>(k);
+  }
+  if (!core::BuildIndex(ui, *df)) {
+    // Duplicates in a unique key (a warning) are findings about the data;
+    // an error message means the index could not be written.
+    return ui.errors() > 0 ? kExitFailure : kExitFindings;
+  }
+  if (!Globals().quiet)
+    PrintMessage("Index " + df->IndexFileName + " built: " + std::to_string(df->NumRecords) + " records, " +
+                 std::to_string(keys.size()) + " key(s).");
+  return kExitDone;
+}
+
+REGISTER_COMMAND(Command{"reindex", "reindex REC --key FIELD[:unique]...", "rebuild the key index of a data file",
+                         "  REC                  the data file (.rec); the index is REC with .eix\n"
+                         "  --key FIELD[:unique] key 1, 2, ... in the order given; :unique refuses duplicates\n"
+                         "  Exit status 1 when a unique key has duplicates (no index is left then).\n",
+                         RunReindex});
+
+}  // namespace
+}  // namespace quendra::cli

@@ -1,0 +1,25 @@
+#include "cli/datafile_open.h"
+
+#include "cli/options.h"
+#include "core/interaction.h"
+#include "core/rec_file.h"
+#include "core/texts.h"
+
+namespace quendra::cli {
+
+std::unique_ptr<core::TDatafileInfo> OpenDataFileForCli(TerminalInteraction& ui, const std::string& path,
+                                                        const OpenOptions& options) {
+  if (!core::CheckFileCanOpen(ui, path)) return nullptr;
+  auto df = core::NewDataFileInfo();
+  if (!df) {
+    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return nullptr;
+  }
+  df->RecFileName = path;
+  df->IsReadOnly = options.readOnly;
+  df->SkipPassword = !(options.wantPassword && Globals().passwordStdin);
+  if (!core::OpenDataFile(ui, *df)) return nullptr;
+  return df;
+}
+
+}  // namespace quendra::cli

@@ -1,0 +1,54 @@
+// The synthetic data file: same seed, same bytes; every value fits its type;
+// the keys it builds are valid.
+
+#include <gtest/gtest.h>
+
+#include "core/key_index.h"
+#include "core/rec_file.h"
+#include "core/rec_sample.h"
+#include "core/values.h"
+#include "rec_support.h"
+#include "support/scripted_interaction.h"
+
+namespace quendra::core {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::ScriptedInteraction;
+
+TEST(RecSample, SeedFixesTheBytesAndEveryValueFitsItsType) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("a.rec"), {.records = 300, .seed = 5, .keys = true}));
+  ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("b.rec"), {.records = 300, .seed = 5, .keys = false}));
+  ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("c.rec"), {.records = 300, .seed = 6, .keys = false}));
+  EXPECT_EQ(ReadBytes(dir.file("a.rec")), ReadBytes(dir.file("b.rec")));
+  EXPECT_NE(ReadBytes(dir.file("a.rec")), ReadBytes(dir.file("c.rec")));
+  EXPECT_EQ(ReadBytes(dir.file("a.eix")).size(), 31u * (1 + 300 * 2));
+
+  auto df = NewDataFileInfo();
+  df->RecFileName = dir.file("a.rec");
+  ASSERT_TRUE(OpenDataFile(ui, *df));
+  EXPECT_EQ(df->NumRecords, 300);
+  EXPECT_EQ(df->NumFields, 20);
+  EXPECT_GE(df->RecLength, 140u);
+  for (std::int32_t r = 1; r <= df->NumRecords; ++r) {
+    ReadRecord(ui, *df, r);
+    for (const auto& f : df->FieldList) {
+      if (!f->FFieldText.empty()) {
+        EXPECT_TRUE(IsCompliant(f->FFieldText, f->Felttype)) << f->FName << " " << f->FFieldText;
+      }
+    }
+  }
+  df->IndexCount = 2;
+  df->IndexFields[1] = 0;
+  df->IndexIsUnique[1] = true;
+  df->IndexFields[2] = 1;
+  ASSERT_TRUE(OpenIndex(ui, *df));
+  EXPECT_EQ(SearchKey(*df, 1, KeyText(ftIdNum, "17")), 17);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace quendra::core
