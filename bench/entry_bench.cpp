@@ -1,0 +1,99 @@
+// Data entry on a synthetic file of 1,000,000 records with two keys (KEY 1
+// UNIQUE on ID, KEY 2 on NAME): opening it for entry and saving one new
+// record, and leaving a unique key field (the duplicate search).
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "core/key_index.h"
+#include "core/rec_file.h"
+#include "core/rec_sample.h"
+#include "entry/entry_session.h"
+
+namespace {
+
+using namespace quendra;
+using namespace quendra::core;
+
+class Quiet : public Interaction {
+ public:
+  Button showMessage(const MessageRequest&) override { return mbNo; }
+  std::optional<SecretString> askPassword(const PasswordRequest&) override { return std::nullopt; }
+  std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
+  void progressBegin(const std::string&, long long) override {}
+  void progressStep(long long, const std::string&) override {}
+  void progressEnd() override {}
+  bool cancelRequested() override { return false; }
+};
+
+class NoForm : public entry::FormView {
+ public:
+  void focusField(int) override {}
+  void setFieldText(int, const std::string&) override {}
+};
+
+const std::string kDir = std::filesystem::temp_directory_path().string() + "/quendra-bench";
+const std::string kFile = kDir + "/entry-million.rec";
+
+const std::string& Million() {
+  static const bool made = [] {
+    std::filesystem::create_directories(kDir);
+    Quiet ui;
+    return WriteSampleDataFile(ui, kFile, {.records = 1'000'000, .seed = 3, .keys = true});
+  }();
+  (void)made;
+  return kFile;
+}
+
+// Opens the sample for entry as the data form does: fields, keys, index.
+std::unique_ptr<TDatafileInfo> OpenForEntry(Quiet& ui, bool nameUnique) {
+  auto df = NewDataFileInfo();
+  df->RecFileName = Million();
+  if (!OpenDataFile(ui, *df)) return nullptr;
+  df->IndexCount = 2;
+  df->IndexFields[1] = 0;
+  df->IndexIsUnique[1] = true;
+  df->IndexFields[2] = 1;
+  df->IndexIsUnique[2] = nameUnique;
+  df->FieldList[0]->FIndex = 1;
+  df->FieldList[1]->FIndex = 2;
+  df->AutoSave = true;
+  if (!OpenIndex(ui, *df)) return nullptr;
+  return df;
+}
+
+void BM_OpenForEntryAndSaveOneRecord(benchmark::State& state) {
+  Quiet ui;
+  NoForm form;
+  for (auto _ : state) {
+    auto df = OpenForEntry(ui, false);
+    if (!df) return state.SkipWithError("cannot open the sample file");
+    entry::EntrySession session(*df, form, ui);
+    session.begin();
+    session.requestFocus(1);
+    session.typeText("Newcomer");
+    if (!session.saveRecord()) return state.SkipWithError("record not saved");
+  }
+}
+BENCHMARK(BM_OpenForEntryAndSaveOneRecord)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LeaveUniqueKeyField(benchmark::State& state) {
+  Quiet ui;
+  NoForm form;
+  auto df = OpenForEntry(ui, true);
+  if (!df) return state.SkipWithError("cannot open the sample file");
+  entry::EntrySession session(*df, form, ui);
+  session.begin();
+  session.requestFocus(1);
+  session.typeText("Nobody has this");
+  for (auto _ : state) {
+    if (!session.leaveField()) return state.SkipWithError("key field refused");
+    session.moveBackward();
+  }
+}
+BENCHMARK(BM_LeaveUniqueKeyField)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
