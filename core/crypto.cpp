@@ -33,11 +33,13 @@ class PasswordCipher {
   explicit PasswordCipher(const std::string& password) : ctx_(EVP_CIPHER_CTX_new()) {
     std::array<unsigned char, 24> key{};  // 20 digest bytes, then 4 zero bytes
     unsigned int digestLength = 0;
-    bool ok = ctx_ && EVP_Digest(password.data(), password.size(), key.data(), &digestLength,
-                                 EVP_sha1(), nullptr) == 1 &&
-              digestLength == 20 &&
-              EVP_EncryptInit_ex(ctx_.get(), EVP_aes_192_ecb(), nullptr, key.data(), nullptr) == 1 &&
-              EVP_CIPHER_CTX_set_padding(ctx_.get(), 0) == 1;
+    bool ok =
+        ctx_ &&
+        EVP_Digest(password.data(), password.size(), key.data(), &digestLength, EVP_sha1(),
+                   nullptr) == 1 &&
+        digestLength == 20 &&
+        EVP_EncryptInit_ex(ctx_.get(), EVP_aes_192_ecb(), nullptr, key.data(), nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(ctx_.get(), 0) == 1;
     OPENSSL_cleanse(key.data(), key.size());
     if (!ok) throw CoreError(0, "The encryption library could not be initialised");
     // The register starts as the encryption of an all-zero block, as in the
@@ -70,7 +72,8 @@ class PasswordCipher {
  private:
   void Encrypt(const Block& in, Block& out) {
     int length = 0;
-    if (EVP_EncryptUpdate(ctx_.get(), out.data(), &length, in.data(), static_cast<int>(in.size())) != 1 ||
+    if (EVP_EncryptUpdate(ctx_.get(), out.data(), &length, in.data(),
+                          static_cast<int>(in.size())) != 1 ||
         length != 16)
       throw CoreError(0, "The encryption library failed");
   }

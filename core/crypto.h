@@ -23,7 +23,9 @@ std::string Base64Encode(const std::string& bytes);
 // Throws CoreError as above. A character outside the alphabet counts as 63
 // and the unused low bits before "=" are ignored, as stored files expect.
 std::string Base64Decode(const std::string& text);
-constexpr int Base64Length(int n) { return ((n + 2) / 3) * 4; }
+constexpr int Base64Length(int n) {
+  return ((n + 2) / 3) * 4;
+}
 
 // The check value stored in the data file header for `password`.
 std::string PasswordCheckValue(const std::string& password);

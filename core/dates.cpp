@@ -12,8 +12,12 @@ namespace quendra::core {
 
 namespace {
 
-bool IsYmdType(int type) { return type == ftDateYMD || type == ftTodayYMD; }
-bool IsDmyType(int type) { return type == ftDateDMY || type == ftTodayDMY; }
+bool IsYmdType(int type) {
+  return type == ftDateYMD || type == ftTodayYMD;
+}
+bool IsDmyType(int type) {
+  return type == ftDateDMY || type == ftTodayDMY;
+}
 
 int DaysInMonth(int year, int month) {
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -46,7 +50,9 @@ void CivilFromDays(long long z, int& year, int& month, int& day) {
 
 const long long kDay0 = DaysFromCivil(1899, 12, 30);
 
-long long WholeDays(double date) { return static_cast<long long>(std::floor(date)); }
+long long WholeDays(double date) {
+  return static_cast<long long>(std::floor(date));
+}
 
 int ToInt(const std::string& text) {
   // Only called on text that passed IsValidInteger; long runs of digits are
@@ -91,10 +97,17 @@ bool ParseDate(const std::string& input, int type, int& year, int& month, int& d
   } else if (IsYmdType(type)) {
     std::string s = Trim(text);
     switch (s.size()) {
-      case 4: first = s.substr(0, 2), second = s.substr(2, 2); break;
-      case 6: yearText = s.substr(0, 2), first = s.substr(2, 2), second = s.substr(4, 2); break;
-      case 8: yearText = s.substr(0, 4), first = s.substr(4, 2), second = s.substr(6, 2); break;
-      default: return false;
+      case 4:
+        first = s.substr(0, 2), second = s.substr(2, 2);
+        break;
+      case 6:
+        yearText = s.substr(0, 2), first = s.substr(2, 2), second = s.substr(4, 2);
+        break;
+      case 8:
+        yearText = s.substr(0, 4), first = s.substr(4, 2), second = s.substr(6, 2);
+        break;
+      default:
+        return false;
     }
   } else {
     std::string s = Trim(text);
@@ -114,8 +127,10 @@ bool ParseDate(const std::string& input, int type, int& year, int& month, int& d
   } else {
     if (!IsValidInteger(yearText)) return false;
     year = ToInt(yearText);
-    if (year >= 0 && year <= 49) year += 2000;
-    else if (year >= 50 && year <= 99) year += 1900;
+    if (year >= 0 && year <= 49)
+      year += 2000;
+    else if (year >= 50 && year <= 99)
+      year += 1900;
   }
   month = ToInt(monthText);
   day = ToInt(dayText);
@@ -131,7 +146,9 @@ std::string Pad(int n, int width) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 double EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||

@@ -41,6 +41,8 @@ ExecuteResult ExecuteFile(PlatformServices& services, const std::string& file,
   return result;
 }
 
-int LastExitCode() { return LastCode(); }
+int LastExitCode() {
+  return LastCode();
+}
 
 }  // namespace quendra::core

@@ -8,20 +8,36 @@ namespace quendra::core {
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 char SoundexDigit(char c) {
   switch (c) {
-    case 'B': case 'F': case 'P': case 'V':
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V':
       return '1';
-    case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z':
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'X':
+    case 'Z':
       return '2';
-    case 'D': case 'T':
+    case 'D':
+    case 'T':
       return '3';
     case 'L':
       return '4';
-    case 'M': case 'N':
+    case 'M':
+    case 'N':
       return '5';
     case 'R':
       return '6';
@@ -162,7 +178,7 @@ std::string SingleToDoubleQuotes(const std::string& text) {
 }
 
 std::string InsertFieldContents(const std::string& text, const TDatafileInfo& df,
-                                VariableLookup variableValue) {
+                                const VariableLookup& variableValue) {
   std::string out;
   std::size_t i = 0;
   while (i < text.size()) {

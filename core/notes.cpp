@@ -37,8 +37,7 @@ std::string NotesFileName(const TDatafileInfo& df) {
   path.replace_extension(".not");
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
-    std::string found =
-        FindFileIgnoringCase(path.parent_path().string(), path.filename().string());
+    std::string found = FindFileIgnoringCase(path.parent_path().string(), path.filename().string());
     if (!found.empty()) return found;
   }
   return path.string();

@@ -8,8 +8,12 @@ namespace quendra::core {
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::string Padded(const std::string& text, int width, bool left) {
   if (width <= 0) return {};
@@ -29,13 +33,21 @@ std::string RightJustifyInt(long long n, int width) {
   return RightJustify(std::to_string(n), width);
 }
 
-std::string RightJustify(const std::string& text, int width) { return Padded(text, width, true); }
+std::string RightJustify(const std::string& text, int width) {
+  return Padded(text, width, true);
+}
 
-std::string LeftJustify(const std::string& text, int width) { return Padded(text, width, false); }
+std::string LeftJustify(const std::string& text, int width) {
+  return Padded(text, width, false);
+}
 
-std::string FitText(const std::string& text, int width) { return Padded(text, width, false); }
+std::string FitText(const std::string& text, int width) {
+  return Padded(text, width, false);
+}
 
-std::string TwoDigits(int n) { return (n >= 0 && n <= 9 ? "0" : "") + std::to_string(n); }
+std::string TwoDigits(int n) {
+  return (n >= 0 && n <= 9 ? "0" : "") + std::to_string(n);
+}
 
 std::string Trim(const std::string& text) {
   std::size_t b = 0, e = text.size();

@@ -3,6 +3,7 @@
 // numbers, dates, soundex, field names, value labels and text substitution.
 // All text is Windows-1252. Functions that need "today" take it from core::Now().
 
+#include <functional>
 #include <string>
 
 #include "core/datafile.h"
@@ -17,7 +18,7 @@ std::string RightJustify(const std::string& text, int width);
 std::string LeftJustify(const std::string& text, int width);
 std::string FitText(const std::string& text, int width);
 std::string TwoDigits(int n);
-std::string Trim(const std::string& text);  // blanks and control characters at both ends
+std::string Trim(const std::string& text);       // blanks and control characters at both ends
 std::string UpperCase(const std::string& text);  // A-Z only, as the data files expect
 
 // Number tests. IsValidInteger: after trimming, not empty, only digits, "+"
@@ -83,10 +84,11 @@ std::string SingleToDoubleQuotes(const std::string& text);
 
 // Replaces "@name" by the trimmed value of the field (or else defined variable,
 // looked up through `variableValue`) of that name; "@@" gives "@".
-// `variableValue` may be null; it returns false when there is no such variable.
-using VariableLookup = bool (*)(const TDatafileInfo& df, const std::string& name, std::string& value);
+// `variableValue` may be empty; it returns false when there is no such variable.
+using VariableLookup =
+    std::function<bool(const TDatafileInfo& df, const std::string& name, std::string& value)>;
 std::string InsertFieldContents(const std::string& text, const TDatafileInfo& df,
-                                VariableLookup variableValue = nullptr);
+                                const VariableLookup& variableValue = nullptr);
 
 // True when a progress display should be refreshed at `position` of `total`.
 bool IsProgressStep(long long total, long long position);

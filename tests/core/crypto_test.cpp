@@ -1,10 +1,11 @@
 // Field encryption, Base64, the password check value, the password questions
 // and the password memory.
 
+#include "core/crypto.h"
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "core/crypto.h"
 #include "core/error.h"
 #include "core/texts.h"
 #include "support/scripted_interaction.h"
@@ -61,8 +62,13 @@ TEST(Encryption, MalformedTextFails) {
 TEST(Base64, StandardEncoding) {
   // RFC 4648 section 10.
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},       {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (auto [bytes, text] : cases) {
     EXPECT_EQ(Base64Encode(bytes), text);
@@ -76,15 +82,14 @@ TEST(Base64, StandardEncoding) {
 
 TEST(Base64, LenientDecoding) {
   const std::pair<const char*, std::string> cases[] = {
-      {"Zh==", "f"},              // unused low bits are ignored
-      {"Zm9=", "fo"},
-      {"Zm9!", "fo\x7F"},         // outside the alphabet counts as 63, like "/"
-      {"Zm9/", "fo\x7F"},
-      {"Zm9\xE9", "fo\x7F"},
-      {"Zg==Zm9v", "ffoo"},       // padding ends only its own group
+      {"Zh==", "f"},                             // unused low bits are ignored
+      {"Zm9=", "fo"},       {"Zm9!", "fo\x7F"},  // outside the alphabet counts as 63, like "/"
+      {"Zm9/", "fo\x7F"},   {"Zm9\xE9", "fo\x7F"},
+      {"Zg==Zm9v", "ffoo"},  // padding ends only its own group
   };
   for (const auto& [text, bytes] : cases) EXPECT_EQ(Base64Decode(text), bytes) << text;
-  for (const char* bad : {"Z", "Zg", "Zg=", "Zm9vY"}) EXPECT_THROW(Base64Decode(bad), CoreError) << bad;
+  for (const char* bad : {"Z", "Zg", "Zg=", "Zm9vY"})
+    EXPECT_THROW(Base64Decode(bad), CoreError) << bad;
 }
 
 // A clock the test moves forward.

@@ -89,7 +89,7 @@ TEST_F(Dates, MissingYearFollowsToday) {
 }
 
 TEST(LeapYears, GregorianRule) {
-  const std::pair<int, bool> cases[] = {{1900, false}, {2000, true}, {2004, true},
+  const std::pair<int, bool> cases[] = {{1900, false}, {2000, true},  {2004, true},
                                         {2001, false}, {2100, false}, {2400, true}};
   for (auto [year, leap] : cases) EXPECT_EQ(IsLeapYear(year), leap) << year;
 }
@@ -133,8 +133,8 @@ TEST_F(Dates, DayNumbers) {
 
 TEST(DateText, CanonicalFormPerType) {
   const std::pair<int, const char*> cases[] = {
-      {ftDateDMY, "05/03/2003"}, {ftTodayDMY, "05/03/2003"}, {ftDateYMD, "2003/03/05"},
-      {ftTodayYMD, "2003/03/05"}, {ftDateMDY, "03/05/2003"}, {ftTodayMDY, "03/05/2003"},
+      {ftDateDMY, "05/03/2003"},  {ftTodayDMY, "05/03/2003"}, {ftDateYMD, "2003/03/05"},
+      {ftTodayYMD, "2003/03/05"}, {ftDateMDY, "03/05/2003"},  {ftTodayMDY, "03/05/2003"},
       {ftInteger, "03/05/2003"},
   };
   for (auto [type, text] : cases) EXPECT_EQ(DateValueToText(type, EncodeDate(2003, 3, 5)), text);
@@ -147,11 +147,11 @@ TEST(Weeks, IsoWeeksAtYearBoundaries) {
     int y, m, d, week, weekday;
   };
   const Case cases[] = {
-      {2004, 12, 31, 53, 5}, {2005, 1, 1, 53, 6},   {2005, 1, 2, 53, 7},  {2005, 1, 3, 1, 1},
-      {2008, 12, 29, 1, 1},  {2009, 12, 31, 53, 4}, {2010, 1, 3, 53, 7},  {2010, 1, 4, 1, 1},
+      {2004, 12, 31, 53, 5}, {2005, 1, 1, 53, 6},   {2005, 1, 2, 53, 7},   {2005, 1, 3, 1, 1},
+      {2008, 12, 29, 1, 1},  {2009, 12, 31, 53, 4}, {2010, 1, 3, 53, 7},   {2010, 1, 4, 1, 1},
       {2015, 12, 31, 53, 4}, {2016, 1, 3, 53, 7},   {2020, 12, 31, 53, 4}, {2021, 1, 1, 53, 5},
       {2021, 1, 4, 1, 1},    {2026, 12, 15, 51, 2}, {1998, 12, 31, 53, 4}, {1999, 1, 1, 53, 5},
-      {2000, 1, 1, 52, 6},   {2000, 12, 31, 52, 7}, {2012, 12, 31, 1, 1}, {2037, 12, 28, 53, 1},
+      {2000, 1, 1, 52, 6},   {2000, 12, 31, 52, 7}, {2012, 12, 31, 1, 1},  {2037, 12, 28, 53, 1},
       {1899, 12, 30, 52, 6},
   };
   for (const auto& c : cases) {
@@ -179,10 +179,10 @@ TEST_F(Dates, ExportDates) {
     const char* exported;
   };
   const Case cases[] = {
-      {"31/12/99", ftDateDMY, 8, "19991231"},   {"31/12/49", ftDateDMY, 8, "20491231"},
-      {"05/03", ftDateDMY, 5, "20030305"},      {"03/05", ftDateMDY, 5, "20030305"},
+      {"31/12/99", ftDateDMY, 8, "19991231"},    {"31/12/49", ftDateDMY, 8, "20491231"},
+      {"05/03", ftDateDMY, 5, "20030305"},       {"03/05", ftDateMDY, 5, "20030305"},
       {"12/31/1999", ftDateMDY, 10, "19991231"}, {"1999/12/31", ftDateYMD, 10, "19991231"},
-      {"", ftDateDMY, 10, "        "},          {"31/02/2003", ftDateDMY, 10, "        "},
+      {"", ftDateDMY, 10, "        "},           {"31/02/2003", ftDateDMY, 10, "        "},
       {"xx/yy/zzzz", ftDateDMY, 10, "        "},
   };
   for (const auto& c : cases) {

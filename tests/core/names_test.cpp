@@ -9,10 +9,18 @@ namespace {
 
 TEST(Soundex, Codes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Robert", "R-163"},  {"Ashcraft", "A-261"}, {"Anna Hansen", "H-525"},
-      {"Tymczak", "T-522"}, {"Pfister", "P-236"},  {"123", " -000"},
-      {"", ""},             {"   ", ""},           {"lee", "L-000"},
-      {"o'Brien", "O-165"}, {"Gutierrez", "G-362"}, {"Jackson", "J-250"},
+      {"Robert", "R-163"},
+      {"Ashcraft", "A-261"},
+      {"Anna Hansen", "H-525"},
+      {"Tymczak", "T-522"},
+      {"Pfister", "P-236"},
+      {"123", " -000"},
+      {"", ""},
+      {"   ", ""},
+      {"lee", "L-000"},
+      {"o'Brien", "O-165"},
+      {"Gutierrez", "G-362"},
+      {"Jackson", "J-250"},
       {"M\xFCller", "M-460"},  // letters outside A to Z are dropped
   };
   for (auto [text, code] : cases) EXPECT_EQ(Soundex(text), code) << text;
@@ -20,8 +28,12 @@ TEST(Soundex, Codes) {
 
 TEST(FirstWord, UpToTheFirstBlankOrTab) {
   const std::pair<const char*, const char*> cases[] = {
-      {"  What\tis it", "What"},  {"Age of person", "Age"}, {"single", "single"},
-      {"ABCDEFGHIJKLM rest", "ABCDEFGHIJ"}, {"", ""},     {"  \t ", ""},
+      {"  What\tis it", "What"},
+      {"Age of person", "Age"},
+      {"single", "single"},
+      {"ABCDEFGHIJKLM rest", "ABCDEFGHIJ"},
+      {"", ""},
+      {"  \t ", ""},
   };
   for (auto [text, word] : cases) EXPECT_EQ(FirstWord(text), word) << text;
 }
@@ -54,7 +66,7 @@ TEST_F(UniqueNames, NextNumberedCandidate) {
   EXPECT_EQ(name, "age2");
 
   const std::pair<const char*, const char*> cases[] = {
-      {"ABCDEFGHIJ", "ABCDEFGHI1"}, {"V9", "V10"},        {"ABCDEFGH99", "ABCDEFG100"},
+      {"ABCDEFGHIJ", "ABCDEFGHI1"}, {"V9", "V10"},     {"ABCDEFGH99", "ABCDEFG100"},
       {"X1234", "X1235"},           {" NEW ", "NEW1"},
   };
   for (auto [existing, next] : cases) {
@@ -96,12 +108,8 @@ TEST(ValueLabels, LookupBothWays) {
 
 TEST(Quotes, RemoveAndSwap) {
   const std::pair<const char*, const char*> cases[] = {
-      {"\"abc\"", "abc"},
-      {"\"a b\"", "\"a b\""},
-      {"x \"a,b\" \"c\" y", "x \"a,b\" c y"},
-      {"\"open", "\"open"},
-      {"\"\"", ""},
-      {"plain", "plain"},
+      {"\"abc\"", "abc"},   {"\"a b\"", "\"a b\""}, {"x \"a,b\" \"c\" y", "x \"a,b\" c y"},
+      {"\"open", "\"open"}, {"\"\"", ""},           {"plain", "plain"},
   };
   for (auto [text, result] : cases) EXPECT_EQ(RemoveQuotes(text), result) << text;
   EXPECT_EQ(DoubleToSingleQuotes("say \"hi\""), "say 'hi'");
@@ -132,6 +140,13 @@ TEST(InsertFieldContents, FieldsThenVariablesThenNothing) {
   for (auto [text, result] : cases)
     EXPECT_EQ(InsertFieldContents(text, *df, LookupVariable), result) << text;
   EXPECT_EQ(InsertFieldContents("@V1@AGE", *df), "42");
+  int asked = 0;
+  auto counting = [&asked](const TDatafileInfo&, const std::string&, std::string&) {
+    ++asked;
+    return false;
+  };
+  EXPECT_EQ(InsertFieldContents("@AGE @x @y", *df, counting), "42  ");
+  EXPECT_EQ(asked, 2);  // fields are found without asking for variables
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The data entry notes file.
 
+#include "core/notes.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +10,6 @@
 #include <sstream>
 
 #include "core/clock.h"
-#include "core/notes.h"
 #include "core/texts.h"
 #include "support/scripted_interaction.h"
 

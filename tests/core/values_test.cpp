@@ -1,5 +1,7 @@
 // Text and number helpers, the progress cadence, program start and drive test.
 
+#include "core/values.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include "core/drive.h"
 #include "core/error.h"
 #include "core/execute.h"
-#include "core/values.h"
 
 namespace quendra::core {
 namespace {
@@ -48,10 +49,9 @@ struct NumberCase {
 
 TEST(NumberTests, IntegerAndFloatRules) {
   const NumberCase cases[] = {
-      {"-12", true, true},   {"+5", true, true},     {" 12 ", true, true},
-      {"1 2", false, false}, {"", false, true},      {"   ", false, true},
-      {"5-", false, false},  {"1+", false, true},    {"1.5", false, true},
-      {"1,5", false, true},  {"-1.5", false, true},  {"12a", false, false},
+      {"-12", true, true},   {"+5", true, true},     {" 12 ", true, true},  {"1 2", false, false},
+      {"", false, true},     {"   ", false, true},   {"5-", false, false},  {"1+", false, true},
+      {"1.5", false, true},  {"1,5", false, true},   {"-1.5", false, true}, {"12a", false, false},
       {"1e5", false, false}, {"\xB9", false, false},
   };
   for (const auto& c : cases) {
@@ -62,9 +62,8 @@ TEST(NumberTests, IntegerAndFloatRules) {
 
 TEST(NumberTests, TextToFloatReadsBothDecimalMarks) {
   const std::pair<const char*, double> cases[] = {
-      {"1.5", 1.5},   {"1,5", 1.5}, {" -2,25 ", -2.25}, {"+3", 3.0},
-      {"1e3", 1000},  {".5", 0.5},  {"7.", 7.0},        {"000123", 123},
-      {"-0,125", -0.125},
+      {"1.5", 1.5}, {"1,5", 1.5}, {" -2,25 ", -2.25}, {"+3", 3.0},        {"1e3", 1000},
+      {".5", 0.5},  {"7.", 7.0},  {"000123", 123},    {"-0,125", -0.125},
   };
   for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(TextToFloat(text), value) << text;
 }
@@ -95,12 +94,14 @@ TEST(Compliance, ByFieldType) {
     bool ok;
   };
   const Case cases[] = {
-      {"y", ftBoolean, true},        {"N", ftBoolean, true},       {"1", ftBoolean, true},
-      {"x", ftBoolean, false},       {"", ftBoolean, false},       {"abc", ftUpperText, false},
-      {"ABC 1", ftUpperText, true},  {"-3", ftInteger, true},      {"3.5", ftInteger, false},
-      {"12", ftIdNum, true},         {"3,5", ftFloat, true},       {"3a", ftFloat, false},
+      {"y", ftBoolean, true},          {"N", ftBoolean, true},
+      {"1", ftBoolean, true},          {"x", ftBoolean, false},
+      {"", ftBoolean, false},          {"abc", ftUpperText, false},
+      {"ABC 1", ftUpperText, true},    {"-3", ftInteger, true},
+      {"3.5", ftInteger, false},       {"12", ftIdNum, true},
+      {"3,5", ftFloat, true},          {"3a", ftFloat, false},
       {"31/12/1999", ftDateDMY, true}, {"31/12/1999", ftDateMDY, false},
-      {"anything", ftText, true},    {"", ftSoundex, true},
+      {"anything", ftText, true},      {"", ftSoundex, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsCompliant(c.text, c.type), c.ok) << c.text << " type " << c.type;
@@ -112,12 +113,11 @@ TEST(Progress, StepsFollowTheCadence) {
     bool step;
   };
   const Case cases[] = {
-      {10, 1, true},       {10, 7, true},        {19, 18, true},
-      {100, 1, true},      {100, 2, false},      {100, 5, false},
-      {100, 6, true},      {100, 7, false},      {100, 11, true},
-      {1000, 5, true},     {1000, 6, false},     {1000, 51, true},
-      {100000, 997, true}, {100000, 999, false}, {100000, 1001, false},
-      {100000, 5001, true}, {100000, 5002, false},
+      {10, 1, true},         {10, 7, true},        {19, 18, true},        {100, 1, true},
+      {100, 2, false},       {100, 5, false},      {100, 6, true},        {100, 7, false},
+      {100, 11, true},       {1000, 5, true},      {1000, 6, false},      {1000, 51, true},
+      {100000, 997, true},   {100000, 999, false}, {100000, 1001, false}, {100000, 5001, true},
+      {100000, 5002, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(IsProgressStep(c.total, c.position), c.step) << c.total << "/" << c.position;
@@ -167,7 +167,8 @@ TEST(Execute, WaitedProgramSetsTheLastExitCode) {
 
 TEST(Execute, DocumentsAndAddressesOpenWithTheDesktop) {
   FakePlatform platform;
-  auto doc = std::filesystem::temp_directory_path() / ("values_doc_" + std::to_string(getpid()) + ".txt");
+  auto doc =
+      std::filesystem::temp_directory_path() / ("values_doc_" + std::to_string(getpid()) + ".txt");
   std::ofstream(doc) << "x";
   EXPECT_TRUE(ExecuteFile(platform, doc.string(), {}, false, true).success);
   EXPECT_TRUE(ExecuteFile(platform, "https://example.org/a", {}, false, false).success);
