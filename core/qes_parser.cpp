@@ -141,13 +141,30 @@ std::string MakeName(const std::string& question, const TDatafileInfo& df, int n
   }
   if (IsBlankText(name)) name = "FIELD1";
   name = FitText(name, kMaxFieldNameLength);
-  if (taken && scratch) {
-    while (taken->count(TrimUpperName(name)) > 0) {
+  auto isTaken = [&](const std::string& n) {
+    return taken ? taken->count(TrimUpperName(n)) > 0 : df.GetFieldNumber(n) >= 0;
+  };
+  // The numbered candidates run out after 999 (and DUMMY999 leads back to
+  // DUMMY1): when a candidate comes round again, a free higher DUMMY number is used.
+  NameSet visited;
+  while (isTaken(name)) {
+    if (!visited.insert(TrimUpperName(name)).second) {
+      for (long long n = 1000;; ++n) {
+        std::string candidate = "DUMMY" + std::to_string(n);
+        if (candidate.size() > static_cast<std::size_t>(kMaxFieldNameLength))
+          candidate = "D" + std::to_string(n);
+        if (!isTaken(candidate)) {
+          name = candidate;
+          break;
+        }
+      }
+      break;
+    }
+    if (taken && scratch) {
       scratch->FieldList.front()->FName = name;
       MakeUniqueName(name, *scratch, kMaxFieldNameLength);
-    }
-  } else {
-    while (!MakeUniqueName(name, df, kMaxFieldNameLength)) {
+    } else if (MakeUniqueName(name, df, kMaxFieldNameLength)) {
+      break;
     }
   }
   name = Trim(name);

@@ -325,6 +325,22 @@ TEST(QesParser, ManyEqualNamesRunIntoDummyNames) {
   EXPECT_EQ(p.at(1001).FName, "DUMMY2");
 }
 
+// Once DUMMY1..DUMMY999 are taken the numbered names come round again;
+// parsing must still end, with unique names.
+TEST(QesParser, ExhaustedNumberedNamesStillEnd) {
+  std::string text;
+  for (int i = 1; i <= 999; ++i) text += "{DUMMY" + std::to_string(i) + "} ##\r\n";
+  text += "{Dummy5} ##\r\n{Dummy5} ##\r\n";
+  Parsed p = Parse(text);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.at(999).FName, "DUMMY1000");
+  EXPECT_EQ(p.at(1000).FName, "DUMMY1001");
+  auto df = NewDataFileInfo();
+  df->FieldList.push_back(std::make_unique<TeField>());
+  df->FieldList[0]->FName = "X";
+  EXPECT_EQ(MakeFieldName("x ##", *df), "X1");
+}
+
 // Another developer's check file relies on these names and types.
 TEST(QesParser, ExampleClinicQuestionnaire) {
   std::ifstream in(std::string(QUENDRA_SOURCE_DIR) + "/examples/clinic.qes", std::ios::binary);
