@@ -363,7 +363,7 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
       if (set && Lower(set->name) == result.name) result.set = set;
     if (result.set) return result;
     std::string error;
-    result.set = ReadLabelsFromDataFile(path.string(), error);
+    result.set = ReadLabelsFromDataFile(ui_, path.string(), error);
     if (!result.set) {
       Report(error);
       return std::nullopt;

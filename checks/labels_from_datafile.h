@@ -6,11 +6,15 @@
 #include <string>
 
 #include "core/field.h"
+#include "core/interaction.h"
 
 namespace quendra::checks {
 
-// Reads the label set from the data file at `path`. On failure returns null
-// and sets `error` to the numbered message to report.
-std::shared_ptr<core::ValueLabelSet> ReadLabelsFromDataFile(const std::string& path, std::string& error);
+// Reads the label set from the data file at `path` (its index is built when
+// missing; its keys come from the index header, else from its check file).
+// On failure returns null and sets `error` to the numbered message to report.
+// `ui` may be null: messages are then only reported through `error`.
+std::shared_ptr<core::ValueLabelSet> ReadLabelsFromDataFile(core::Interaction* ui, const std::string& path,
+                                                            std::string& error);
 
 }  // namespace quendra::checks

@@ -6,6 +6,7 @@
 #include "check_fixture.h"
 #include "checks/apply_checks.h"
 #include "checks/check_file_data.h"
+#include "core/rec_file.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::checks::test {
@@ -28,6 +29,7 @@ class CheckFiles : public ::testing::Test {
   Read ReadFile(const std::string& chkPath) {
     Read r;
     r.df = MakeDatafile();
+    r.df->RecFileName = dir + "/main.rec";
     r.df->ChkFileName = chkPath;
     r.reader = std::make_unique<TCheckObj>();
     r.reader->ShowLines = false;
@@ -117,6 +119,43 @@ TEST_F(CheckFiles, UnreadableCheckFileIsAnErrorMessage) {
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, core::Format(core::GetText(20130), {dir + "/dir.chk"}));
+}
+
+TEST_F(CheckFiles, CommentLegalTakesLabelsFromAnotherDataFileInKeyOrder) {
+  quendra::testing::ScriptedInteraction ui;
+  {
+    auto codes = MakeDatafile({{"CODE", core::ftInteger, 2}, {"TEXT", core::ftText, 20}});
+    codes->RecFileName = dir + "/codes.rec";
+    ASSERT_EQ(core::CreateDataFile(ui, *codes), core::CreateResult::Created);
+  }
+  {
+    auto codes = core::NewDataFileInfo();
+    codes->RecFileName = dir + "/codes.rec";
+    ASSERT_TRUE(core::OpenDataFile(ui, *codes));
+    for (auto [code, text] : {std::pair{"12", "Twelve"}, std::pair{"3", "Three"}}) {
+      codes->FieldList[0]->FFieldText = code;
+      codes->FieldList[1]->FFieldText = text;
+      core::WriteRecord(ui, *codes, core::NewRecord);
+    }
+  }
+  Write("codes.chk", Chk({"CODE", "KEY 1", "END", "TEXT", "KEY 2", "END"}));
+  Read r = ReadFile(Write("main.chk", Chk({"CIGS", "COMMENT LEGAL codes SHOW", "END", "AGE",
+                                           "COMMENT LEGAL codes.rec", "END"})));
+  ASSERT_TRUE(r.ok) << ::testing::PrintToString(r.errors());
+  const auto& cigs = r.field("CIGS");
+  EXPECT_EQ(cigs.FValueLabel, "labels from codes.rec");
+  EXPECT_TRUE(cigs.FShowLegalPickList);
+  ASSERT_TRUE(cigs.FValueLabelRec);
+  ASSERT_EQ(cigs.FValueLabelRec->items.size(), 2u);
+  EXPECT_EQ(cigs.FValueLabelRec->items[0].value, "3");
+  EXPECT_EQ(cigs.FValueLabelRec->items[0].label, "Three");
+  EXPECT_EQ(r.field("AGE").FValueLabelRec, cigs.FValueLabelRec);  // read once, used twice
+  EXPECT_EQ(r.df->ValueLabels.size(), 1u);
+
+  Write("codes.eix", std::string(1, '\x03') + "1@0" + std::string(27, ' '));  // an index with one key only
+  Read oneKey = ReadFile(Write("one.chk", Chk({"CIGS", "COMMENT LEGAL codes", "END"})));
+  EXPECT_EQ(oneKey.errors(),
+            (std::vector<std::string>{ErrorLine(2, core::Format(core::GetText(22832), {dir + "/codes.rec"}))}));
 }
 
 // The example check file goes with the example questionnaire.
