@@ -1,0 +1,95 @@
+#pragma once
+// The data form: a window built from the field geometry of one data file, in
+// which its records are keyed in. All entry rules live in entry::EntrySession;
+// this window only places the controls, passes keys and edits on, and shows
+// what the session asks for.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/interaction.h"
+#include "core/qes_parser.h"
+#include "entry/entry_session.h"
+#include "entry/form_view.h"
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+
+namespace quendra::app {
+
+class DataFormWindow : public QWidget, public entry::FormView {
+  Q_OBJECT
+ public:
+  // Lays out the fields of the opened data file `df` in this window's font
+  // and builds the form. Null (after text 20104) when the layout fails.
+  static std::unique_ptr<DataFormWindow> create(std::unique_ptr<core::TDatafileInfo> df,
+                                                core::Interaction& ui,
+                                                const core::QesSettings& settings,
+                                                entry::FormMode mode = entry::FormMode::Entry,
+                                                QWidget* parent = nullptr);
+  ~DataFormWindow() override;
+
+  // Starts entry: BEFORE FILE, a new record, the focus on the first field.
+  void start(int firstId = 1);
+
+  entry::EntrySession& session() { return *session_; }
+  core::TDatafileInfo& datafile() { return *df_; }
+  // The entry control of a field list position (null for question lines).
+  QLineEdit* entryField(int field) const;
+  QString statusPanel(int panel) const { return panels_.at(static_cast<std::size_t>(panel)); }
+  QString recordBoxText() const;
+
+  // FormView
+  void focusField(int field) override;
+  void setFieldText(int field, const std::string& text) override;
+  void setCommentLabel(int field, const std::string& text) override;
+  void setStatusPanel(int panel, const std::string& text) override;
+  void setRecordBox(const std::string& text) override;
+  void setNavigation(const entry::NavigationState& state) override;
+  void setDeleteMark(bool marked, const std::string& commandCaption) override;
+  void setTypePanel(const std::string& text, int colour) override;
+  void setReadOnly(bool readOnly) override;
+  void openPickList(int field) override;
+  void beep() override;
+
+ signals:
+  // One of the six status panels of the main window changed.
+  void statusPanelChanged(int panel, const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  DataFormWindow(std::unique_ptr<core::TDatafileInfo> df, core::Interaction& ui,
+                 entry::FormMode mode, QWidget* parent);
+  void putFieldsOnForm();
+  void buildNavigationBar();
+  bool handleKey(int field, class QKeyEvent* key);
+  void scrollPage(int direction);
+
+  std::unique_ptr<core::TDatafileInfo> df_;
+  core::Interaction& ui_;
+  entry::FormMode mode_;
+  std::unique_ptr<entry::EntrySession> session_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  std::vector<QLineEdit*> edits_;     // per field list position; null for questions
+  std::vector<QLabel*> comments_;     // per field list position; null when none
+  std::vector<bool> ownReadOnly_;
+  QLineEdit* recordBox_ = nullptr;
+  QToolButton *first_ = nullptr, *previous_ = nullptr, *next_ = nullptr, *last_ = nullptr;
+  QToolButton *newRecord_ = nullptr, *delete_ = nullptr;
+  QLabel* deleteMarker_ = nullptr;
+  QLabel* typePanel_ = nullptr;
+  std::array<QString, 7> panels_;
+  bool settingFocus_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace quendra::app
