@@ -101,6 +101,7 @@ struct FieldPlan {
   int oldType = 0;
   bool decrypt = false;
   Conversion conversion = Conversion::None;
+  bool copyAsIs = false;  // matched, no conversion, no encryption either side
 };
 
 Conversion ConversionFor(const TeField& o, const TeField& n) {
@@ -137,18 +138,34 @@ class Transfer {
            long long firstId)
       : old_(oldDf), new_(newDf), plans_(std::move(plans)), firstId_(firstId) {}
 
-  // Builds the record bytes of the new file from the RecLength bytes of an old record.
+  // Appends to `out` the record bytes of the new file made from the RecLength
+  // bytes of an old record.
   void convert(const char* record, long long recordNo, std::string& out) {
-    oldData_.clear();
-    for (std::uint32_t done = 0; done < old_.DataLength;) {
-      std::uint32_t take = std::min<std::uint32_t>(kRecLineLength, old_.DataLength - done);
-      oldData_.append(record + done + 3 * (done / kRecLineLength), take);
-      done += take;
+    std::string_view oldData;
+    if (old_.DataLength <= static_cast<std::uint32_t>(kRecLineLength)) {
+      oldData = std::string_view(record, old_.DataLength);
+    } else {
+      oldData_.clear();
+      for (std::uint32_t done = 0; done < old_.DataLength;) {
+        std::uint32_t take = std::min<std::uint32_t>(kRecLineLength, old_.DataLength - done);
+        oldData_.append(record + done + 3 * (done / kRecLineLength), take);
+        done += take;
+      }
+      oldData = oldData_;
     }
     bool deleted = record[old_.RecLength - 3] == '?';
     newData_.assign(new_.DataLength, ' ');
-    for (const FieldPlan& p : plans_) store(p, value(p, recordNo), recordNo);
-    out.clear();
+    for (const FieldPlan& p : plans_) {
+      if (!p.matched && p.type != ftIdNum) continue;  // a new field starts empty
+      if (p.copyAsIs) {
+        std::string_view v = TrimView(oldData.substr(p.oldPos, p.oldLength));
+        if (StoredAsIs(p, v)) {
+          place(p, v);
+          continue;
+        }
+      }
+      store(p, value(p, recordNo, oldData), recordNo);
+    }
     std::size_t pos = 0;
     do {
       std::size_t take = std::min<std::size_t>(kRecLineLength, newData_.size() - pos);
@@ -160,10 +177,29 @@ class Transfer {
   }
 
  private:
-  std::string value(const FieldPlan& p, long long recordNo) {
+  // True when the trimmed old value is stored unchanged: it fits and needs no
+  // normalising (integers without "+" or leading zeros, floats without ",").
+  static bool StoredAsIs(const FieldPlan& p, std::string_view v) {
+    if (v.size() > p.length) return false;
+    if (v.empty()) return true;
+    if (p.type == ftInteger) {
+      std::size_t d = v[0] == '-' ? 1 : 0;
+      return v[0] != '+' && (d >= v.size() || v[d] != '0' || v == "0");
+    }
+    if (p.type == ftFloat) return v.find(',') == std::string_view::npos;
+    return true;
+  }
+
+  void place(const FieldPlan& p, std::string_view v) {
+    bool right = (p.type == ftInteger || p.type == ftFloat) && !v.empty();
+    std::size_t at = p.pos + (right ? p.length - v.size() : 0);
+    newData_.replace(at, v.size(), v.data(), v.size());
+  }
+
+  std::string value(const FieldPlan& p, long long recordNo, std::string_view oldData) {
     if (!p.matched)
       return p.type == ftIdNum ? std::to_string(firstId_ + recordNo - 1) : std::string();
-    std::string v(TrimView(std::string_view(oldData_).substr(p.oldPos, p.oldLength)));
+    std::string v(TrimView(oldData.substr(p.oldPos, p.oldLength)));
     if (p.decrypt && !v.empty()) v = DecryptText(v, old_.Key.str());
     if (v.empty()) return v;
     switch (p.conversion) {
@@ -198,9 +234,7 @@ class Transfer {
                        GetText(20924)};
     if (p.encrypt && !v.empty()) v = EncryptText(v, new_.Key.str());
     if (v.size() > p.length) v.resize(p.length);
-    bool right = (p.type == ftInteger || p.type == ftFloat) && !v.empty();
-    std::size_t at = p.pos + (right ? p.length - v.size() : 0);
-    newData_.replace(at, v.size(), v);
+    place(p, v);
   }
 
   TDatafileInfo& old_;
@@ -417,7 +451,10 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
     return result;
   }
   if (created != CreateResult::Created) return result;
-  for (FieldPlan& p : plans) p.encrypt = p.type == ftCrypt && !newDf->Key.empty();
+  for (FieldPlan& p : plans) {
+    p.encrypt = p.type == ftCrypt && !newDf->Key.empty();
+    p.copyAsIs = p.matched && p.conversion == Conversion::None && !p.decrypt && !p.encrypt;
+  }
 
   try {
     std::unique_ptr<RecReader> in = RecReader::Open(*oldDf);
@@ -450,8 +487,12 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
         }
       }
       transfer.convert(record, n, bytes);
-      out->Write(bytes);
+      if (bytes.size() >= (1u << 16)) {
+        out->Write(bytes);
+        bytes.clear();
+      }
     }
+    out->Write(bytes);
     out->Close();
     result.records = n;
   } catch (const ReviseStop& stop) {

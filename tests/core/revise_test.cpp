@@ -86,11 +86,13 @@ class ReviseTest : public ::testing::Test {
   std::string dir_, qes_, rec_;
 };
 
+const std::string kLongForm = "T " + std::string(80, '_') + " N ##";
+
 TEST_F(ReviseTest, ConvertsValuesOfMatchingFields) {
   struct Case {
     const char* oldForm;
     std::vector<std::string> oldRecords;
-    const char* newForm;
+    std::string newForm;
     std::vector<std::string> newRecords;
   } cases[] = {
       // integer to text keeps the value
@@ -109,6 +111,11 @@ TEST_F(ReviseTest, ConvertsValuesOfMatchingFields) {
       {"Code ____", {"ab1 !"}, "Code <A   >", {"AB1 !"}},
       // ID number to float
       {"Id <IDNUM>", {"7    !"}, "Id ###.#", {"  7.0!"}},
+      // values stored as the record writer stores them ("+5" as 5, "," as ".")
+      {"N ## F ##.#", {"+5 3,5!"}, "N ### F ###.#", {"  5  3.5!"}},
+      // records longer than one line, both ways
+      {kLongForm.c_str(), {std::string(80, 'a') + " 7!"}, "N ### T " + std::string(80, '_'),
+       {"  7" + std::string(75, 'a') + "!aaaaa!"}},
       // names match in any letter case; fields follow the new order
       {"{A} ## {B} ___", {" 1xyz!"}, "{b} ___ {a} ###", {"xyz  1!"}},
   };
