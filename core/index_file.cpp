@@ -1,6 +1,7 @@
 // Building, loading and checking the ".eix" index file.
 
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -15,6 +16,9 @@
 namespace quendra::core {
 
 namespace {
+
+// Reference code of text 20204 for the index held in memory.
+constexpr int kOutOfMemoryIndex = 141;
 
 bool FileExists(const std::string& path) {
   struct stat st {};
@@ -71,7 +75,12 @@ bool LoadIndex(TDatafileInfo& df, std::shared_ptr<KeyIndex>& out) {
     out.reset();
     return true;  // wrong size: caller rebuilds
   }
-  auto index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
+  std::shared_ptr<KeyIndex> index;
+  try {
+    index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (!file->ReadAt(0, index->bytes().data(), index->bytes().size())) return false;
   out = std::move(index);
   return true;
@@ -130,7 +139,15 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     }
   }
 
-  auto index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
+  std::shared_ptr<KeyIndex> index;
+  try {
+    index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
+  } catch (const std::bad_alloc&) {
+    out.reset();
+    std::remove(df.IndexFileName.c_str());
+    ErrorMsg(ui, Format(GetText(20204), {std::to_string(kOutOfMemoryIndex)}));
+    return false;
+  }
   std::vector<char>& bytes = index->bytes();
   std::string header = HeaderText(df).substr(0, kKeyTextLength);
   bytes[0] = static_cast<char>(header.size());
