@@ -16,7 +16,8 @@ filter="(AGE >= 18) AND (SEX = 'M') OR ISBLANK(NAME)"
 best=999999
 for _ in 1 2 3; do
   start=$(date +%s.%N)
-  count=$("$cli" eval --count "$rec" "$filter")
+  # Exit status 1: some records gave errors (an empty AGE cannot be compared with >=).
+  count=$("$cli" eval --count "$rec" "$filter" 2> /dev/null) || [ $? -eq 1 ]
   end=$(date +%s.%N)
   t=$(echo "$end - $start" | bc -l)
   best=$(echo "if ($t < $best) $t else $best" | bc -l)

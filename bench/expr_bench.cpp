@@ -56,7 +56,7 @@ void BM_ParseAndEvaluateFilter(benchmark::State& state) {
 BENCHMARK(BM_ParseAndEvaluateFilter);
 
 void BM_ParseAndEvaluateWithFunctions(benchmark::State& state) {
-  Run(state, "IF(YEAR(BIRTH) < 2000, UPPER(COPY(NAME, 1, 4)), CITY) = 'JOHN' AND RANGE(WEIGHT, 40, 120)");
+  Run(state, "(IF(YEAR(BIRTH) < 2000, UPPER(COPY(NAME, 1, 4)), CITY) = 'JOHN') AND RANGE(WEIGHT, 40, 120)");
 }
 BENCHMARK(BM_ParseAndEvaluateWithFunctions);
 

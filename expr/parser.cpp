@@ -135,7 +135,7 @@ class Parser {
         }
         break;
       default:
-        if (std::strchr("ADMNOSXadmnosx", c) != nullptr) return ReadWordOperator(op);
+        if (c != '\0' && std::strchr("ADMNOSXadmnosx", c) != nullptr) return ReadWordOperator(op);
         return false;
     }
     ++pos_;
@@ -169,8 +169,8 @@ class Parser {
     SkipSpaces();
     if (AtEnd() || s_[pos_] == ')' || s_[pos_] == ',') ThrowPlain("Unexpected end of factor");
     char c = s_[pos_];
-    if (std::strchr("*+-/=^<>", c) != nullptr ||
-        std::strchr("ADMNOSXadmnosx", c) != nullptr) {
+    if (c != '\0' && (std::strchr("*+-/=^<>", c) != nullptr ||
+                       std::strchr("ADMNOSXadmnosx", c) != nullptr)) {
       std::size_t save = pos_;
       Op op;
       if (ReadOperator(op)) {

@@ -27,7 +27,12 @@ double CheckedDay(double day) {
   return day;
 }
 
-bool Blank(const std::string& text) { return core::Trim(text).empty(); }
+// Blank: nothing but spaces and control characters (what Trim removes).
+bool Blank(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
 
 double NumberOf(const std::string& text) {
   try {
@@ -43,6 +48,11 @@ bool IsDateCode(int type) {
     case core::ftTodayMDY: case core::ftTodayDMY: case core::ftTodayYMD: return true;
     default: return false;
   }
+}
+
+bool IsTextCode(int type) {
+  return type == core::ftText || type == core::ftUpperText || type == core::ftSoundex ||
+         type == core::ftCrypt;
 }
 
 // "A-B" with the minus neither first nor last: the two field names of a range.
@@ -183,11 +193,12 @@ int KeyPressResult() { return gKeyResult; }
 IValue ValueSnapshot(int type, int length, int decimals, const std::string& text) {
   MissingCounters& counters = Missing();
   ++counters.RefCount;
-  std::string v = core::Trim(text);
-  if (v.empty()) {
+  if (Blank(text)) {
     ++counters.MissingRefCount;
     return std::make_unique<TMissingLiteral>();
   }
+  if (IsTextCode(type)) return std::make_unique<TStringLiteral>(text);  // as it stands
+  std::string v = core::Trim(text);
   switch (type) {
     case core::ftInteger:
     case core::ftIdNum: {
@@ -196,10 +207,6 @@ IValue ValueSnapshot(int type, int length, int decimals, const std::string& text
       // Longer numbers than 32 bits hold keep their value as a Float.
       return std::make_unique<TFloatLiteral>(NumberOf(v));
     }
-    case core::ftText:
-    case core::ftUpperText:
-    case core::ftSoundex:
-    case core::ftCrypt: return std::make_unique<TStringLiteral>(text);
     case core::ftBoolean: return std::make_unique<TBooleanLiteral>(v == "Y" || v == "y");
     case core::ftFloat: {
       double value = NumberOf(v);
