@@ -14,7 +14,9 @@ bool IsAsciiLetter(char ch) {
   return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
 }
 
-char Upper(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char Upper(char ch) {
+  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 // A run of decimal digits as a number; nullopt when empty, not all digits or
 // beyond what the code writer would ever insert.
@@ -28,7 +30,9 @@ std::optional<int> SmallNumber(const std::string& digits) {
   return n;
 }
 
-std::string Blanks(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+std::string Blanks(int n) {
+  return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
+}
 
 // Alignment pads but never cuts: a question longer than its room pushes its
 // code to the right instead of losing words.
@@ -163,12 +167,18 @@ PickResult PickText(PickTextKind kind, int length) {
 
 PickResult PickDate(PickDateKind kind) {
   switch (kind) {
-    case PickDateKind::DMY: return Code("<dd/mm/yyyy>", 10);
-    case PickDateKind::MDY: return Code("<mm/dd/yyyy>", 10);
-    case PickDateKind::YMD: return Code("<yyyy/mm/dd>", 10);
-    case PickDateKind::TodayDMY: return Code("<Today-dmy>", 10);
-    case PickDateKind::TodayMDY: return Code("<Today-mdy>", 10);
-    case PickDateKind::TodayYMD: return Code("<Today-ymd>", 10);
+    case PickDateKind::DMY:
+      return Code("<dd/mm/yyyy>", 10);
+    case PickDateKind::MDY:
+      return Code("<mm/dd/yyyy>", 10);
+    case PickDateKind::YMD:
+      return Code("<yyyy/mm/dd>", 10);
+    case PickDateKind::TodayDMY:
+      return Code("<Today-dmy>", 10);
+    case PickDateKind::TodayMDY:
+      return Code("<Today-mdy>", 10);
+    case PickDateKind::TodayYMD:
+      return Code("<Today-ymd>", 10);
   }
   return Error(0);
 }
@@ -183,9 +193,13 @@ PickResult PickSoundex(int length) {
   return Code("<S" + Blanks(length - 1) + ">", length);
 }
 
-PickResult PickBoolean() { return Code("<Y>", 1); }
+PickResult PickBoolean() {
+  return Code("<Y>", 1);
+}
 
-std::size_t FieldCodePos(const std::string& line) { return line.find_first_of("#_<"); }
+std::size_t FieldCodePos(const std::string& line) {
+  return line.find_first_of("#_<");
+}
 
 std::optional<std::vector<std::string>> AlignEntryFields(const std::vector<std::string>& lines,
                                                          std::size_t caretLine,
@@ -202,7 +216,8 @@ std::optional<std::vector<std::string>> AlignEntryFields(const std::vector<std::
       const std::size_t pos = FieldCodePos(line);
       if (pos == std::string::npos) continue;
       anyWord = true;
-      longestWord = std::max(longestWord, static_cast<int>(core::FirstWord(line.substr(0, pos)).size()));
+      longestWord =
+          std::max(longestWord, static_cast<int>(core::FirstWord(line.substr(0, pos)).size()));
     }
     if (!anyWord) longestWord = 10;
   }

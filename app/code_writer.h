@@ -21,8 +21,8 @@ struct CodeWriterStep {
   };
   Kind kind = Kind::PassThrough;
   std::string text;
-  char code = 0;           // what AskLength is for: '#', '_', 'A', 'S', 'E' or 'I'
-  std::string proposed;    // proposed answer for AskLength
+  char code = 0;         // what AskLength is for: '#', '_', 'A', 'S', 'E' or 'I'
+  std::string proposed;  // proposed answer for AskLength
 };
 
 // Completes field codes as they are typed. Keeps the one piece of state the
@@ -47,9 +47,9 @@ class CodeWriter {
 // What the field pick list builds, or why it cannot (text number, 0 when fine).
 struct PickResult {
   std::string code;
-  int length = 0;       // characters the field takes in the data file
-  int errorText = 0;    // first numbered text of the error; 0 when `code` is usable
-  int errorText2 = 0;   // second line of the error, 0 when none
+  int length = 0;      // characters the field takes in the data file
+  int errorText = 0;   // first numbered text of the error; 0 when `code` is usable
+  int errorText2 = 0;  // second line of the error, 0 when none
 };
 
 enum class PickTextKind { Text, UpperText, Encrypt };

@@ -16,8 +16,8 @@ class EditorWindow;
 
 // Editor settings, filled by the main window from the settings file.
 struct EditorSettings {
-  int numTab = 4;             // "EdNumTab": blanks the Tab key inserts
-  bool autoFieldNames = true; // "FieldNaming": automatic field names
+  int numTab = 4;                                     // "EdNumTab": blanks the Tab key inserts
+  bool autoFieldNames = true;                         // "FieldNaming": automatic field names
   QFont font{QStringLiteral("Courier New"), 10};      // "EdFont..."
   QColor textColor;                                   // invalid: the palette's text colour
   QColor background;                                  // invalid: the palette's base colour
@@ -28,10 +28,10 @@ struct EditorSettings {
 
 struct EditorState {
   EditorSettings settings;
-  bool autoIndent = false;     // "AutoIndent"
+  bool autoIndent = false;  // "AutoIndent"
   bool codeWriterOn = false;
-  CodeWriter codeWriter;       // keeps the begun-bracket flag across editors
-  int untitledCount = 0;       // editor windows made since start
+  CodeWriter codeWriter;               // keeps the begun-bracket flag across editors
+  int untitledCount = 0;               // editor windows made since start
   QPointer<EditorWindow> lastFocused;  // where the field pick list inserts
   // Hooks of the main window; unset hooks do nothing.
   std::function<void(const std::string& path)> addRecentFile;

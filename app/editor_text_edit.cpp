@@ -43,8 +43,8 @@ void EditorTextEdit::keyPressEvent(QKeyEvent* event) {
     insertCode(QLatin1Char('\n') + QString(blanks, QLatin1Char(' ')));
     return;
   }
-  if (Editors().codeWriterOn && !isReadOnly() && !(mods & (Qt::ControlModifier | Qt::AltModifier)) &&
-      codeWriterKey(event->text()))
+  if (Editors().codeWriterOn && !isReadOnly() &&
+      !(mods & (Qt::ControlModifier | Qt::AltModifier)) && codeWriterKey(event->text()))
     return;
   QPlainTextEdit::keyPressEvent(event);
 }

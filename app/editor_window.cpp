@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -22,6 +25,7 @@
 #include "core/texts.h"
 
 #if __has_include(<QPrintDialog>)
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #define QUENDRA_HAVE_PRINTING 1
@@ -30,17 +34,29 @@
 namespace quendra::app {
 namespace {
 
-QAction* AddAction(QWidget* owner, const QString& caption, const QKeySequence& shortcut = {}) {
-  auto* action = new QAction(caption, owner);
+// An action of this window; its key works while the editor has the focus.
+QAction* AddAction(QWidget* owner, QMenu* menu, const QString& caption,
+                   const QKeySequence& shortcut = {}) {
+  auto* action = menu->addAction(caption);
   if (!shortcut.isEmpty()) {
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    owner->addAction(action);
   }
-  owner->addAction(action);
   return action;
 }
 
-std::string TwoLineBreaks() { return "\r\r"; }
+std::string TwoLineBreaks() {
+  return "\r\r";
+}
+
+#ifdef QUENDRA_HAVE_PRINTING
+// One printer for the whole run, so the page setup carries over to printing.
+QPrinter& SharedPrinter() {
+  static QPrinter* printer = new QPrinter;
+  return *printer;
+}
+#endif
 
 }  // namespace
 
@@ -57,37 +73,7 @@ EditorWindow::EditorWindow(core::Interaction& ui, QWidget* parent)
   layout->addWidget(edit_);
   setFocusProxy(edit_);
 
-  // Commands with their own keys while the editor has the focus; the
-  // clipboard and undo keys are the edit control's own.
-  connect(AddAction(this, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this,
-          [this] { save(); });
-  connect(AddAction(this, tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)), &QAction::triggered,
-          this, &EditorWindow::print);
-  connect(AddAction(this, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered,
-          this, &EditorWindow::find);
-  connect(AddAction(this, tr("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R)),
-          &QAction::triggered, this, &EditorWindow::replace);
-  connect(AddAction(this, tr("&Field pick list"), QKeySequence(Qt::CTRL | Qt::Key_Q)),
-          &QAction::triggered, this, [] { FieldPickList::instance().toggle(); });
-  connect(AddAction(this, tr("Code &writer"), QKeySequence(Qt::CTRL | Qt::Key_W)),
-          &QAction::triggered, this, [] { SetCodeWriterOn(!Editors().codeWriterOn); });
-
-  // The context menu's own entries.
-  auto* gotoAction = new QAction(tr("&Goto line..."), this);
-  gotoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-  gotoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  connect(gotoAction, &QAction::triggered, this, &EditorWindow::gotoLine);
-  previewAction_ = new QAction(tr("&Preview Dataform"), this);
-  previewAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-  previewAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  // The preview needs the data form, which this program does not have yet.
-  previewAction_->setEnabled(false);
-  edit_->addAction(gotoAction);
-  edit_->addAction(previewAction_);
-
-  makeDatafileAction_ = new QAction(tr("&Make datafile"), this);
-  connect(makeDatafileAction_, &QAction::triggered, this, [this] { emit makeDatafileRequested(this); });
-
+  buildMenus();
   connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, &EditorWindow::updateStatus);
   connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorWindow::updateStatus);
   connect(edit_, &QPlainTextEdit::copyAvailable, this, &EditorWindow::copyAvailable);
@@ -102,6 +88,116 @@ EditorWindow::EditorWindow(core::Interaction& ui, QWidget* parent)
 }
 
 EditorWindow::~EditorWindow() = default;
+
+void EditorWindow::buildMenus() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setObjectName(QStringLiteral("editorMenuBar"));
+  layout()->setMenuBar(menuBar_);
+
+  // The clipboard and undo keys are the edit control's own, so those
+  // entries show their keys without taking them.
+  auto shown = [](QAction* action, const QKeySequence& keys) {
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);  // never fires: no widget holds it
+    return action;
+  };
+
+  QMenu* file = menuBar_->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("editorFileMenu"));
+  connect(AddAction(this, file, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
+          &QAction::triggered, this, [this] { save(); });
+  connect(file->addAction(tr("Save &As...")), &QAction::triggered, this, [this] { saveAs(); });
+  connect(AddAction(this, file, tr("&Close"), QKeySequence(Qt::Key_F10)), &QAction::triggered, this,
+          [this] { closeWindow(); });
+  file->addSeparator();
+  connect(AddAction(this, file, tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+          &QAction::triggered, this, &EditorWindow::print);
+  connect(file->addAction(tr("Printer Set&up")), &QAction::triggered, this,
+          &EditorWindow::printerSetup);
+  connect(file->addAction(tr("&Font...")), &QAction::triggered, this, &EditorWindow::chooseFont);
+
+  QMenu* edit = menuBar_->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("editorEditMenu"));
+  QAction* undoAction =
+      shown(edit->addAction(tr("&Undo"), this, &EditorWindow::undo), QKeySequence::Undo);
+  edit->addSeparator();
+  QAction* copyAction =
+      shown(edit->addAction(tr("&Copy"), this, &EditorWindow::copy), QKeySequence::Copy);
+  QAction* cutAction =
+      shown(edit->addAction(tr("Cu&t"), this, &EditorWindow::cut), QKeySequence::Cut);
+  shown(edit->addAction(tr("&Paste"), this, &EditorWindow::paste), QKeySequence::Paste);
+  shown(edit->addAction(tr("Se&lect All"), this, &EditorWindow::selectAll),
+        QKeySequence::SelectAll);
+  edit->addSeparator();
+  QAction* gotoAction =
+      AddAction(this, edit, tr("&Goto line..."), QKeySequence(Qt::CTRL | Qt::Key_G));
+  connect(gotoAction, &QAction::triggered, this, &EditorWindow::gotoLine);
+  connect(AddAction(this, edit, tr("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F)),
+          &QAction::triggered, this, &EditorWindow::find);
+  connect(AddAction(this, edit, tr("&Replace..."), QKeySequence(Qt::CTRL | Qt::Key_R)),
+          &QAction::triggered, this, &EditorWindow::replace);
+  edit->addSeparator();
+  QAction* pick = AddAction(this, edit, tr("&Field pick list"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  pick->setCheckable(true);
+  connect(pick, &QAction::triggered, this, [] { FieldPickList::instance().toggle(); });
+  QAction* writer = AddAction(this, edit, tr("Code &writer"), QKeySequence(Qt::CTRL | Qt::Key_W));
+  writer->setCheckable(true);
+  connect(writer, &QAction::triggered, this, [](bool on) { SetCodeWriterOn(on); });
+  QAction* indent = edit->addAction(tr("Auto &indent"));
+  indent->setCheckable(true);
+  connect(indent, &QAction::triggered, this, [](bool on) { Editors().autoIndent = on; });
+  connect(edit->addAction(tr("Align &entryfields")), &QAction::triggered, this,
+          &EditorWindow::alignEntryFields);
+  // The toggles show the program-wide state whenever the menu opens.
+  connect(edit, &QMenu::aboutToShow, this, [this, pick, writer, indent, undoAction] {
+    pick->setChecked(FieldPickList::instance().isVisible());
+    writer->setChecked(Editors().codeWriterOn);
+    indent->setChecked(Editors().autoIndent);
+    undoAction->setEnabled(edit_->document()->isUndoAvailable());
+  });
+  copyAction->setEnabled(false);
+  cutAction->setEnabled(false);
+  connect(edit_, &QPlainTextEdit::copyAvailable, copyAction, &QAction::setEnabled);
+  connect(edit_, &QPlainTextEdit::copyAvailable, cutAction, &QAction::setEnabled);
+
+  QMenu* datafile = menuBar_->addMenu(tr("&Datafile"));
+  datafile->setObjectName(QStringLiteral("editorDatafileMenu"));
+  // The preview needs the data form, which this program does not have yet;
+  // the main window's Ctrl+T forwards to this action.
+  previewAction_ = datafile->addAction(tr("&Preview Dataform"));
+  previewAction_->setEnabled(false);
+  makeDatafileAction_ = datafile->addAction(tr("&Make datafile"));
+  connect(makeDatafileAction_, &QAction::triggered, this,
+          [this] { emit makeDatafileRequested(this); });
+
+  // Context menu entries beyond the clipboard ones.
+  edit_->addAction(gotoAction);
+  edit_->addAction(previewAction_);
+}
+
+void EditorWindow::setMenuBarVisible(bool visible) {
+  menuBar_->setVisible(visible);
+}
+
+QList<QMenu*> EditorWindow::menus() const {
+  QList<QMenu*> list;
+  for (QAction* a : menuBar_->actions())
+    if (a->menu()) list << a->menu();
+  return list;
+}
+
+void EditorWindow::closeWindow() {
+  // Inside the main window the frame closes, not just the editor in it.
+  QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  (frame ? frame : static_cast<QWidget*>(this))->close();
+}
+
+void EditorWindow::printerSetup() {
+#ifdef QUENDRA_HAVE_PRINTING
+  QPageSetupDialog dialog(&SharedPrinter(), this);
+  dialog.exec();
+#endif
+}
 
 void EditorWindow::newFile(EditorKind kind) {
   kind_ = kind;
@@ -122,17 +218,18 @@ bool EditorWindow::openFile(const QString& path) {
   }
   auto file = std::make_unique<QFile>(path);
   if (!file->open(QIODevice::ReadOnly)) {
-    core::ErrorMsg(ui_, core::Format(core::GetText(22104), {name}) + TwoLineBreaks() +
-                            core::GetText(20208));
+    core::ErrorMsg(
+        ui_, core::Format(core::GetText(22104), {name}) + TwoLineBreaks() + core::GetText(20208));
     return false;
   }
   const QByteArray bytes = file->readAll();
   if (file->error() != QFileDevice::NoError) {
-    core::ErrorMsg(ui_, core::Format(core::GetText(22104), {name}) + TwoLineBreaks() +
-                            core::GetText(20208));
+    core::ErrorMsg(
+        ui_, core::Format(core::GetText(22104), {name}) + TwoLineBreaks() + core::GetText(20208));
     return false;
   }
-  QString text = EditorTextFromFile(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  QString text =
+      EditorTextFromFile(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   if (text.contains(QLatin1Char('\t'))) {
     if (Editors().showStatus) Editors().showStatus(QLatin1Char(' ') + Tr(22130), true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -140,7 +237,8 @@ bool EditorWindow::openFile(const QString& path) {
     QApplication::restoreOverrideCursor();
     if (Editors().showStatus) Editors().showStatus(QString(), false);
   }
-  kind_ = LowerExtension(path) == QLatin1String(".log") ? EditorKind::Documentation : EditorKind::Text;
+  kind_ =
+      LowerExtension(path) == QLatin1String(".log") ? EditorKind::Documentation : EditorKind::Text;
   edit_->setPlainText(text);
   edit_->document()->setModified(false);
   held_ = std::move(file);
@@ -162,11 +260,17 @@ void EditorWindow::showReport(const QString& title, const std::string& text, Edi
   applyFont();
 }
 
-bool EditorWindow::isUntitled() const { return untitled_; }
+bool EditorWindow::isUntitled() const {
+  return untitled_;
+}
 
-bool EditorWindow::isModified() const { return edit_->document()->isModified(); }
+bool EditorWindow::isModified() const {
+  return edit_->document()->isModified();
+}
 
-std::string EditorWindow::text() const { return EditorTextToFile(edit_->toPlainText()); }
+std::string EditorWindow::text() const {
+  return EditorTextToFile(edit_->toPlainText());
+}
 
 void EditorWindow::setText(const std::string& cp1252) {
   QTextCursor c(edit_->document());
@@ -189,9 +293,9 @@ bool EditorWindow::saveAs() {
     const char* extension;
   };
   const Filter filters[] = {{2102, ".qes"}, {2106, ".chk"}, {2110, ".log"}, {2108, ".not"}};
-  QString wanted = isUntitled() ? (kind_ == EditorKind::Text ? QStringLiteral(".qes")
-                                                             : QStringLiteral(".log"))
-                                : LowerExtension(fileName_);
+  QString wanted =
+      isUntitled() ? (kind_ == EditorKind::Text ? QStringLiteral(".qes") : QStringLiteral(".log"))
+                   : LowerExtension(fileName_);
   QStringList list;
   QString selected;
   for (const Filter& f : filters) {
@@ -227,9 +331,13 @@ bool EditorWindow::writeFile(const QString& path) {
   held_.reset();
   QSaveFile out(path);
   bool ok = out.open(QIODevice::WriteOnly);
-  if (ok) ok = out.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-  if (ok) ok = out.commit();
-  else out.cancelWriting();
+  if (ok)
+    ok = out.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+         static_cast<qint64>(bytes.size());
+  if (ok)
+    ok = out.commit();
+  else
+    out.cancelWriting();
   if (!ok) {
     core::ErrorMsg(ui_, core::Format(core::GetText(22106), {FromQt(path)}));
     if (!isUntitled()) holdFile();
@@ -289,9 +397,9 @@ void EditorWindow::applyFont() {
 
 QString EditorWindow::statusText() const {
   const QTextCursor c = edit_->textCursor();
-  QString status = QLatin1Char(' ') + ToQt(core::Format(core::GetText(22110),
-                                                        {std::to_string(c.positionInBlock() + 1),
-                                                         std::to_string(c.blockNumber() + 1)}));
+  QString status = QLatin1Char(' ') +
+                   ToQt(core::Format(core::GetText(22110), {std::to_string(c.positionInBlock() + 1),
+                                                            std::to_string(c.blockNumber() + 1)}));
   if (c.hasSelection()) {
     status += QLatin1Char(' ') + QString::number(c.selectionEnd() - c.selectionStart()) +
               QLatin1Char(' ') + Tr(22112);
@@ -303,11 +411,21 @@ void EditorWindow::updateStatus() {
   if (Editors().showStatus) Editors().showStatus(statusText(), false);
 }
 
-void EditorWindow::undo() { edit_->undo(); }
-void EditorWindow::copy() { edit_->copy(); }
-void EditorWindow::cut() { edit_->cut(); }
-void EditorWindow::paste() { edit_->paste(); }
-void EditorWindow::selectAll() { edit_->selectAll(); }
+void EditorWindow::undo() {
+  edit_->undo();
+}
+void EditorWindow::copy() {
+  edit_->copy();
+}
+void EditorWindow::cut() {
+  edit_->cut();
+}
+void EditorWindow::paste() {
+  edit_->paste();
+}
+void EditorWindow::selectAll() {
+  edit_->selectAll();
+}
 
 void EditorWindow::gotoLine() {
   core::TextRequest request;
@@ -336,7 +454,7 @@ void EditorWindow::replace() {
 
 void EditorWindow::print() {
 #ifdef QUENDRA_HAVE_PRINTING
-  QPrinter printer;
+  QPrinter& printer = SharedPrinter();
   printer.setDocName(fileName_);
   QPrintDialog dialog(&printer, this);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, edit_->textCursor().hasSelection());
@@ -353,8 +471,9 @@ void EditorWindow::alignEntryFields() {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(qlines.size()));
   for (const QString& l : qlines) lines.push_back(FromQt(l));
-  const auto aligned = AlignEntryFields(lines, static_cast<std::size_t>(edit_->textCursor().blockNumber()),
-                                        Editors().settings.autoFieldNames);
+  const auto aligned =
+      AlignEntryFields(lines, static_cast<std::size_t>(edit_->textCursor().blockNumber()),
+                       Editors().settings.autoFieldNames);
   if (!aligned) {
     core::InfoMsg(ui_, core::GetText(22132));
     return;

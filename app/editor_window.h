@@ -10,6 +10,8 @@
 
 class QAction;
 class QFile;
+class QMenu;
+class QMenuBar;
 
 namespace quendra::core {
 class Interaction;
@@ -46,8 +48,8 @@ class EditorWindow : public QWidget {
   // Save: a never-saved window asks for a name like Save As. Returns false
   // when cancelled or when writing failed (22106 shown, file left intact).
   bool save();
-  bool saveAs();                      // asks for the name with a file dialog
-  bool saveAs(const QString& path);   // saves under `path` and takes that name
+  bool saveAs();                     // asks for the name with a file dialog
+  bool saveAs(const QString& path);  // saves under `path` and takes that name
   // Asks 22108 when the text is modified (not for error reports): Yes saves,
   // No drops the changes. False when the window must stay open.
   bool maybeSave();
@@ -69,6 +71,10 @@ class EditorWindow : public QWidget {
   // Actions for the main window's menus and toolbar; they act on this window.
   QAction* previewAction() const { return previewAction_; }
   QAction* makeDatafileAction() const { return makeDatafileAction_; }
+  // The window's own menus (File, Edit, Datafile), shown in a menu bar inside
+  // the window. A main window that merges them into its own bar hides that.
+  QList<QMenu*> menus() const;
+  void setMenuBarVisible(bool visible);
 
  public slots:
   void undo();
@@ -76,12 +82,14 @@ class EditorWindow : public QWidget {
   void cut();
   void paste();
   void selectAll();
-  void gotoLine();   // input box 22122 / 22124
-  void find();       // the find dialog
-  void replace();    // the find dialog with its replace part
+  void gotoLine();  // input box 22122 / 22124
+  void find();      // the find dialog
+  void replace();   // the find dialog with its replace part
   void print();
   void alignEntryFields();
   void chooseFont();
+  void printerSetup();
+  void closeWindow();  // closes the window (its frame inside the main window)
 
  signals:
   // The caption changed (opened, saved under a new name).
@@ -95,6 +103,7 @@ class EditorWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void buildMenus();
   void setFileName(const QString& name);
   void applyFont();
   void updateStatus();
@@ -105,11 +114,12 @@ class EditorWindow : public QWidget {
   EditorTextEdit* edit_;
   EditorKind kind_ = EditorKind::Text;
   QString fileName_;
-  bool untitled_ = true;  // never saved: Save acts as Save As
+  bool untitled_ = true;         // never saved: Save acts as Save As
   std::unique_ptr<QFile> held_;  // keeps the shown file open for reading
   QPointer<EditorFindDialog> findDialog_;
-  QAction* previewAction_;
-  QAction* makeDatafileAction_;
+  QMenuBar* menuBar_ = nullptr;
+  QAction* previewAction_ = nullptr;
+  QAction* makeDatafileAction_ = nullptr;
 };
 
 }  // namespace quendra::app

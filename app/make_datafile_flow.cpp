@@ -137,8 +137,8 @@ bool MakeDatafileCommand(FlowContext& context) {
   const QString rec = form.secondName();
 
   // The questionnaire's editor closes; changes the user declined to save are dropped.
-  if (EditorWindow* editor = context.activeEditor; editor && editor->isModified() &&
-                                                   SamePath(editor->fileName(), qes))
+  if (EditorWindow* editor = context.activeEditor;
+      editor && editor->isModified() && SamePath(editor->fileName(), qes))
     editor->textEdit()->document()->setModified(false);
   if (!CloseEditorsOf(context, qes)) return false;
 
@@ -187,7 +187,8 @@ bool ReviseDatafileCommand(FlowContext& context) {
   if (!RunSelectFiles(context, form)) return false;
   LastReviseQes() = form.firstName();
   LastReviseRec() = form.secondName();
-  if (context.addRecentFile) context.addRecentFile(FromQt(QFileInfo(form.secondName()).absoluteFilePath()));
+  if (context.addRecentFile)
+    context.addRecentFile(FromQt(QFileInfo(form.secondName()).absoluteFilePath()));
   return Revise(context, form.firstName(), form.secondName());
 }
 
@@ -197,8 +198,8 @@ bool OfferReviseBeforeOpening(FlowContext& context, const std::string& recFileNa
   QFileInfo qesInfo(WithExtension(rec, ".qes"));
   if (!qesInfo.isFile()) {
     // A questionnaire that came from Windows may differ in letter case.
-    const std::string found = core::FindFileIgnoringCase(FromQt(recInfo.absolutePath()),
-                                                         FromQt(qesInfo.fileName()));
+    const std::string found =
+        core::FindFileIgnoringCase(FromQt(recInfo.absolutePath()), FromQt(qesInfo.fileName()));
     if (found.empty()) return true;
     qesInfo = QFileInfo(ToQt(found));
   }

@@ -27,12 +27,12 @@ class TSelectFilesForm;
 // What the flows need from the main window.
 struct FlowContext {
   core::Interaction* ui = nullptr;
-  QWidget* parent = nullptr;                  // parents the dialogs
-  EditorWindow* activeEditor = nullptr;       // the active child window, when it is an editor
-  std::vector<std::string> recentFiles;       // most recent first
-  bool autoFieldNames = true;                 // "FieldNaming"
-  bool updFieldNameInQuest = true;            // "UpdFName"
-  core::QesSettings qes;                      // "NameCase", "TabValue", "LineHeight", "FirstID"
+  QWidget* parent = nullptr;             // parents the dialogs
+  EditorWindow* activeEditor = nullptr;  // the active child window, when it is an editor
+  std::vector<std::string> recentFiles;  // most recent first
+  bool autoFieldNames = true;            // "FieldNaming"
+  bool updFieldNameInQuest = true;       // "UpdFName"
+  core::QesSettings qes;                 // "NameCase", "TabValue", "LineHeight", "FirstID"
   QFont dataFormFont{QStringLiteral("Courier New"), 10};
   // Makes and shows a new editor window (for the error log).
   std::function<EditorWindow*()> newEditor;

@@ -24,7 +24,9 @@
 namespace quendra::app {
 namespace {
 
-int Number(const QLineEdit* box) { return box->text().toInt(); }
+int Number(const QLineEdit* box) {
+  return box->text().toInt();
+}
 
 QRadioButton* Radio(QButtonGroup* group, int id, const QString& caption, QWidget* parent,
                     const char* objectName) {
@@ -52,13 +54,15 @@ QLineEdit* FieldPickList::numberBox(const QString& name, const QString& initial)
   auto* box = new QLineEdit(initial, this);
   box->setObjectName(name);
   box->setMaxLength(3);
-  box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+  box->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
   box->setMaximumWidth(60);
   connect(box, &QLineEdit::textChanged, this, &FieldPickList::refresh);
   return box;
 }
 
-FieldPickList::FieldPickList(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+FieldPickList::FieldPickList(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("fieldPickList"));
   setWindowTitle(Tr(11029));
   tabs_ = new QTabWidget(this);
@@ -96,14 +100,20 @@ FieldPickList::FieldPickList(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::W
   dateKind_ = new QButtonGroup(this);
   auto* typed = new QGroupBox(tr("Date"), date);
   auto* typedLayout = new QVBoxLayout(typed);
-  typedLayout->addWidget(Radio(dateKind_, int(PickDateKind::DMY), QStringLiteral("<dd/mm/yyyy>"), typed, "pickDMY"));
-  typedLayout->addWidget(Radio(dateKind_, int(PickDateKind::MDY), QStringLiteral("<mm/dd/yyyy>"), typed, "pickMDY"));
-  typedLayout->addWidget(Radio(dateKind_, int(PickDateKind::YMD), QStringLiteral("<yyyy/mm/dd>"), typed, "pickYMD"));
+  typedLayout->addWidget(
+      Radio(dateKind_, int(PickDateKind::DMY), QStringLiteral("<dd/mm/yyyy>"), typed, "pickDMY"));
+  typedLayout->addWidget(
+      Radio(dateKind_, int(PickDateKind::MDY), QStringLiteral("<mm/dd/yyyy>"), typed, "pickMDY"));
+  typedLayout->addWidget(
+      Radio(dateKind_, int(PickDateKind::YMD), QStringLiteral("<yyyy/mm/dd>"), typed, "pickYMD"));
   auto* automatic = new QGroupBox(tr("Automatic date"), date);
   auto* autoLayout = new QVBoxLayout(automatic);
-  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayDMY), QStringLiteral("<Today-dmy>"), automatic, "pickTodayDMY"));
-  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayMDY), QStringLiteral("<Today-mdy>"), automatic, "pickTodayMDY"));
-  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayYMD), QStringLiteral("<Today-ymd>"), automatic, "pickTodayYMD"));
+  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayDMY), QStringLiteral("<Today-dmy>"),
+                              automatic, "pickTodayDMY"));
+  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayMDY), QStringLiteral("<Today-mdy>"),
+                              automatic, "pickTodayMDY"));
+  autoLayout->addWidget(Radio(dateKind_, int(PickDateKind::TodayYMD), QStringLiteral("<Today-ymd>"),
+                              automatic, "pickTodayYMD"));
   dateKind_->button(int(PickDateKind::DMY))->setChecked(true);
   dateLayout->addWidget(typed);
   dateLayout->addWidget(automatic);
@@ -160,9 +170,12 @@ PickResult FieldPickList::currentCode() const {
       return PickDate(static_cast<PickDateKind>(dateKind_->checkedId()));
     default:
       switch (otherKind_->checkedId()) {
-        case 0: return PickIdNumber(Number(idLength_));
-        case 1: return PickSoundex(Number(soundexLength_));
-        default: return PickBoolean();
+        case 0:
+          return PickIdNumber(Number(idLength_));
+        case 1:
+          return PickSoundex(Number(soundexLength_));
+        default:
+          return PickBoolean();
       }
   }
 }
@@ -201,8 +214,10 @@ void FieldPickList::showList() {
 }
 
 void FieldPickList::toggle() {
-  if (isVisible()) hide();
-  else showList();
+  if (isVisible())
+    hide();
+  else
+    showList();
 }
 
 void FieldPickList::keyPressEvent(QKeyEvent* event) {

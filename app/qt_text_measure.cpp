@@ -8,6 +8,8 @@ int QtTextMeasure::textWidth(const std::string& text) const {
   return metrics_.horizontalAdvance(ToQt(text));
 }
 
-int QtTextMeasure::textHeight(const std::string&) const { return metrics_.height(); }
+int QtTextMeasure::textHeight(const std::string&) const {
+  return metrics_.height();
+}
 
 }  // namespace quendra::app

@@ -21,8 +21,12 @@ std::string Type(const std::string& keys, std::vector<std::string> answers = {})
   for (char ch : keys) {
     CodeWriterStep step = writer.Key(ch);
     switch (step.kind) {
-      case Kind::PassThrough: out += ch; break;
-      case Kind::Insert: out += step.text; break;
+      case Kind::PassThrough:
+        out += ch;
+        break;
+      case Kind::Insert:
+        out += step.text;
+        break;
       case Kind::AskLength:
         out += CodeWriter::Complete(step.code, next < answers.size() ? answers[next++] : "");
         break;
@@ -40,9 +44,12 @@ class TestCodeWriter : public QObject {
     QTest::addColumn<std::string>("keys");
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<std::string>("expected");
-    QTest::newRow("hash length") << std::string("Age #") << QStringList{"3"} << std::string("Age ###");
-    QTest::newRow("hash with decimals comma") << std::string("#") << QStringList{"5,2"} << std::string("#####.##");
-    QTest::newRow("hash with decimals point") << std::string("#") << QStringList{" 3.1 "} << std::string("###.#");
+    QTest::newRow("hash length") << std::string("Age #") << QStringList{"3"}
+                                 << std::string("Age ###");
+    QTest::newRow("hash with decimals comma")
+        << std::string("#") << QStringList{"5,2"} << std::string("#####.##");
+    QTest::newRow("hash with decimals point")
+        << std::string("#") << QStringList{" 3.1 "} << std::string("###.#");
     QTest::newRow("underscore") << std::string("_") << QStringList{"4"} << std::string("____");
     QTest::newRow("not a number") << std::string("#") << QStringList{"abc"} << std::string("");
     QTest::newRow("zero") << std::string("#") << QStringList{"0"} << std::string("");
@@ -52,18 +59,25 @@ class TestCodeWriter : public QObject {
     QTest::newRow("upper text") << std::string("<a") << QStringList{"4"} << std::string("<A   >");
     QTest::newRow("soundex") << std::string("<S") << QStringList{"1"} << std::string("<S>");
     QTest::newRow("encrypt") << std::string("<E") << QStringList{"3"} << std::string("<E  >");
-    QTest::newRow("idnum default") << std::string("<I") << QStringList{"5"} << std::string("<IDNUM>");
-    QTest::newRow("idnum longer") << std::string("<I") << QStringList{"8"} << std::string("<IDNUM   >");
-    QTest::newRow("idnum shorter") << std::string("<I") << QStringList{"2"} << std::string("<IDNUM>");
+    QTest::newRow("idnum default")
+        << std::string("<I") << QStringList{"5"} << std::string("<IDNUM>");
+    QTest::newRow("idnum longer") << std::string("<I") << QStringList{"8"}
+                                  << std::string("<IDNUM   >");
+    QTest::newRow("idnum shorter")
+        << std::string("<I") << QStringList{"2"} << std::string("<IDNUM>");
     QTest::newRow("dmy") << std::string("<D") << QStringList{} << std::string("<dd/mm/yyyy>");
     QTest::newRow("mdy") << std::string("<m") << QStringList{} << std::string("<mm/dd/yyyy>");
     QTest::newRow("yes/no") << std::string("<Y") << QStringList{} << std::string("<Y>");
-    QTest::newRow("other letter ends bracket") << std::string("<xY") << QStringList{} << std::string("<xY");
-    QTest::newRow("second bracket ends it") << std::string("<<Y") << QStringList{} << std::string("<<Y");
-    QTest::newRow("blank keeps it open") << std::string("< Y") << QStringList{} << std::string("< Y>");
-    QTest::newRow("code ends bracket") << std::string("<YY") << QStringList{} << std::string("<Y>Y");
-    QTest::newRow("plain text untouched") << std::string("Sex of patient")
-                                          << QStringList{} << std::string("Sex of patient");
+    QTest::newRow("other letter ends bracket")
+        << std::string("<xY") << QStringList{} << std::string("<xY");
+    QTest::newRow("second bracket ends it")
+        << std::string("<<Y") << QStringList{} << std::string("<<Y");
+    QTest::newRow("blank keeps it open")
+        << std::string("< Y") << QStringList{} << std::string("< Y>");
+    QTest::newRow("code ends bracket")
+        << std::string("<YY") << QStringList{} << std::string("<Y>Y");
+    QTest::newRow("plain text untouched")
+        << std::string("Sex of patient") << QStringList{} << std::string("Sex of patient");
   }
   void typing() {
     QFETCH(std::string, keys);
@@ -114,12 +128,24 @@ class TestCodeWriter : public QObject {
     QFETCH(int, b);
     PickResult r;
     switch (which) {
-      case 0: r = PickNumeric(a, b); break;
-      case 1: r = PickText(PickTextKind::Text, a); break;
-      case 2: r = PickText(PickTextKind::UpperText, a); break;
-      case 3: r = PickText(PickTextKind::Encrypt, a); break;
-      case 4: r = PickIdNumber(a); break;
-      default: r = PickSoundex(a); break;
+      case 0:
+        r = PickNumeric(a, b);
+        break;
+      case 1:
+        r = PickText(PickTextKind::Text, a);
+        break;
+      case 2:
+        r = PickText(PickTextKind::UpperText, a);
+        break;
+      case 3:
+        r = PickText(PickTextKind::Encrypt, a);
+        break;
+      case 4:
+        r = PickIdNumber(a);
+        break;
+      default:
+        r = PickSoundex(a);
+        break;
     }
     QTEST(r.code, "code");
     QTEST(r.length, "length");
@@ -141,12 +167,9 @@ class TestCodeWriter : public QObject {
     // The caret line's code stands in column 21: every question is
     // right-aligned in 19 characters, one blank, then the code.
     const std::vector<std::string> lines = {
-        "Title of the study",
-        "",
-        "{Sex} ___",
-        "Name of the interviewer and more text here ____",
-        "Weight ##.#",
-        "#### no question",
+        "Title of the study", "",
+        "{Sex} ___",          "Name of the interviewer and more text here ____",
+        "Weight ##.#",        "#### no question",
     };
     std::vector<std::string> in = lines;
     in[1] = "Height of patient" + std::string(3, ' ') + "###";  // code in column 21
@@ -154,7 +177,8 @@ class TestCodeWriter : public QObject {
     QVERIFY(out.has_value());
     QCOMPARE((*out)[0], lines[0]);  // no code: kept
     QCOMPARE((*out)[1], std::string("  Height of patient ###"));
-    QCOMPARE((*out)[2], std::string("  ") + std::string(14, ' ') + "{Sex} ___");  // braces add blanks
+    QCOMPARE((*out)[2],
+             std::string("  ") + std::string(14, ' ') + "{Sex} ___");  // braces add blanks
     // Longer than its room: nothing is cut, the code moves right.
     QCOMPARE((*out)[3], std::string("Name of the interviewer and more text here ____"));
     QCOMPARE((*out)[4], std::string(13, ' ') + "Weight ##.#");

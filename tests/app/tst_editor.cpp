@@ -18,8 +18,8 @@
 #include "support/scripted_interaction.h"
 
 using quendra::app::EditorKind;
-using quendra::app::EditorWindow;
 using quendra::app::Editors;
+using quendra::app::EditorWindow;
 using quendra::testing::ScriptedInteraction;
 
 namespace {
@@ -35,7 +35,9 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-std::string Text(int number) { return quendra::core::GetText(number); }
+std::string Text(int number) {
+  return quendra::core::GetText(number);
+}
 
 }  // namespace
 
@@ -89,9 +91,12 @@ class TestEditor : public QObject {
     QVERIFY(w.saveAs(path("typed.qes")));
     QCOMPARE(ReadAll(path("typed.qes")), QByteArray("Name ___\r\nV\xe6gt ##"));
     QVERIFY(!w.isModified());
-    // A later save goes to the same file without asking for a name.
+    // A later save (its key) goes to the same file without asking for a name.
     QTest::keyClick(w.textEdit(), Qt::Key_Return);
-    QVERIFY(w.save());
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.textEdit(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!w.isModified());
     QCOMPARE(ReadAll(path("typed.qes")), QByteArray("Name ___\r\nV\xe6gt ##\r\n"));
   }
 
@@ -163,7 +168,8 @@ class TestEditor : public QObject {
     QTEST(closed, "closes");
     QCOMPARE(ui.messages.size(), std::size_t(1));
     QCOMPARE(ui.messages[0].text,
-             quendra::core::Format(Text(22108), {FromPath(QFileInfo(path("close.qes")).absoluteFilePath())}));
+             quendra::core::Format(Text(22108),
+                                   {FromPath(QFileInfo(path("close.qes")).absoluteFilePath())}));
     QTEST(ReadAll(path("close.qes")), "onDisk");
     if (!closed) delete w;
   }

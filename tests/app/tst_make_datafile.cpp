@@ -29,7 +29,9 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-std::string Text(int number) { return quendra::core::GetText(number); }
+std::string Text(int number) {
+  return quendra::core::GetText(number);
+}
 
 const QByteArray kQuestionnaire = "Name ______\r\nAge ##  Weight ###.#\r\n{Sex} <Y>\r\n";
 // The header the questionnaire above makes with automatic upper-case names.
@@ -166,7 +168,8 @@ class TestMakeDatafile : public QObject {
 
   void existingDataFileKeptUntilConfirmed() {
     QVERIFY(WriteAll(path("demo.qes"), kQuestionnaire));
-    const QByteArray old = "1 1 Filelabel: Old label\r\n_X             1   1  30   3   1   1   2 112 X \r\nab!\r\n";
+    const QByteArray old =
+        "1 1 Filelabel: Old label\r\n_X             1   1  30   3   1   1   2 112 X \r\nab!\r\n";
     QVERIFY(WriteAll(path("demo.rec"), old));
     Harness h;
     h.typedFirst = path("demo.qes");
@@ -202,7 +205,8 @@ class TestMakeDatafile : public QObject {
     QVERIFY(WriteAll(path("demo.qes"), "Name ______\r\nAge ##\r\n"));
     QFile qes(path("demo.qes"));
     QVERIFY(qes.open(QIODevice::ReadWrite));
-    QVERIFY(qes.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    QVERIFY(qes.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                            QFileDevice::FileModificationTime));
     qes.close();
 
     // No: the opening goes on and nothing changes.
@@ -219,7 +223,8 @@ class TestMakeDatafile : public QObject {
     QVERIFY(ReadAll(path("demo.rec")).endsWith("Smith   !\r\n"));
     // Once the data file is the newer one: no question at all.
     QVERIFY(qes.open(QIODevice::ReadWrite));
-    QVERIFY(qes.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    QVERIFY(qes.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                            QFileDevice::FileModificationTime));
     qes.close();
     h.ui.messages.clear();
     QVERIFY(quendra::app::OfferReviseBeforeOpening(c, path("demo.rec").toStdString()));
