@@ -111,6 +111,7 @@ class Lines {
 std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool insertNames) {
   Lines lines;
   int shift = 0;
+  int lineEnd = 0;  // last column written on the current line
   for (const auto& fp : df.FieldList) {
     const TeField& f = *fp;
     std::string question = f.FOriginalQuest.empty() ? f.FQuestion : f.FOriginalQuest;
@@ -124,7 +125,6 @@ std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool i
         question = name + " ";
         qy = f.FFieldY;
         qx = f.FFieldX;
-        blank = false;
         added = static_cast<int>(question.size());
       } else if (df.AutoFieldNames) {
         if (!EqualIgnoringCase(Trim(question), name)) {
@@ -142,14 +142,26 @@ std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool i
         added = static_cast<int>(question.size() - before.size());
       }
     }
-    int lineOfField = !blank ? qy : f.FFieldY;
-    if (lines.count() != lineOfField) shift = 0;
-    if (!blank) lines.put(qy, qx + shift, question);
+    int lineOfField = !question.empty() && qy > 0 ? qy : f.FFieldY;
+    if (lines.count() != lineOfField) {
+      shift = 0;
+      lineEnd = 0;
+    }
+    // A code written longer than it was typed (a short date written with
+    // 10 characters) pushes the rest of its line to the right.
+    auto place = [&](int line, int col, const std::string& t) {
+      if (col + shift <= lineEnd) shift = lineEnd + 1 - col;
+      lines.put(line, col + shift, t);
+      lineEnd = col + shift + static_cast<int>(t.size()) - 1;
+    };
+    // Blank questions are written too: they keep a code apart from the one
+    // before it when that one was pushed right.
+    if (!question.empty() && qy > 0) place(qy, qx, question);
     shift += added;
     if (f.Felttype != ftQuestion && f.FLength > 0) {
       auto code = CodeFor(f);
       if (!code) return std::nullopt;
-      lines.put(f.FFieldY, f.FFieldX + shift, *code);
+      place(f.FFieldY, f.FFieldX, *code);
     }
   }
   return lines.join();

@@ -92,6 +92,14 @@ TEST(QesWriter, NamesGoIntoTheQuestion) {
   }
 }
 
+// Made with 10-character dates, short date codes come back longer.
+TEST(QesWriter, LongerCodesPushTheLineRight) {
+  auto df = ParseOk("A <mm/dd> B <dd/mm/yy> ##", true, true);
+  auto text = FieldsToQuestionnaire(*df, false);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "A <mm/dd/yyyy> B <dd/mm/yyyy> ##");
+}
+
 TEST(QesWriter, FieldsWithoutCodeFail) {
   auto df = ParseOk("Date <dd/mm/yyyy> Time ##");
   df->FieldList[0]->FLength = 6;
