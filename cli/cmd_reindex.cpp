@@ -1,9 +1,11 @@
 // quendra-cli reindex: rebuild the key index (.eix) of a data file.
 
+#include "checks/apply_checks.h"
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
 #include "core/key_index.h"
+#include "core/texts.h"
 #include "core/values.h"
 
 namespace quendra::cli {
@@ -25,7 +27,6 @@ int RunReindex(const std::vector<std::string>& args) {
     }
     keys.emplace_back(field, unique);
   }
-  if (keys.empty()) return UsageError("reindex", "give the keys with --key FIELD[:unique]");
   if (keys.size() > static_cast<std::size_t>(core::kMaxKeys))
     return UsageError("reindex", "at most " + std::to_string(core::kMaxKeys) + " keys");
 
@@ -47,6 +48,26 @@ int RunReindex(const std::vector<std::string>& args) {
     df->IndexIsUnique[k] = keys[k - 1].second;
     f.FIndex = static_cast<std::uint8_t>(k);
   }
+  if (keys.empty()) {
+    // Without --key the keys are the KEYs of the data file's check file.
+    checks::CheckLoadResult chk = checks::ApplyCheckFile(ui, *df);
+    if (!chk.ok) {
+      if (chk.found) PrintOut(chk.errorText + "\n");
+      return kExitFailure;
+    }
+    if (df->IndexCount == 0) {
+      PrintMessage(core::GetText(21110));
+      return kExitFailure;
+    }
+    for (int k = 1; k <= df->IndexCount; ++k) {
+      const core::TeField& f = *df->FieldList[static_cast<std::size_t>(df->IndexFields[static_cast<std::size_t>(k)])];
+      if (f.Felttype == core::ftCrypt && df->Key.empty()) {
+        PrintMessage("The key field " + core::Trim(f.FName) +
+                     " is encrypted: give the password with --password-stdin.");
+        return kExitFailure;
+      }
+    }
+  }
   if (!core::BuildIndex(ui, *df)) {
     // Duplicates in a unique key (a warning) are findings about the data;
     // an error message means the index could not be written.
@@ -54,13 +75,14 @@ int RunReindex(const std::vector<std::string>& args) {
   }
   if (!Globals().quiet)
     PrintMessage("Index " + df->IndexFileName + " built: " + std::to_string(df->NumRecords) + " records, " +
-                 std::to_string(keys.size()) + " key(s).");
+                 std::to_string(df->IndexCount) + " key(s).");
   return kExitDone;
 }
 
-REGISTER_COMMAND(Command{"reindex", "reindex REC --key FIELD[:unique]...", "rebuild the key index of a data file",
+REGISTER_COMMAND(Command{"reindex", "reindex REC [--key FIELD[:unique]...]", "rebuild the key index of a data file",
                          "  REC                  the data file (.rec); the index is REC with .eix\n"
                          "  --key FIELD[:unique] key 1, 2, ... in the order given; :unique refuses duplicates\n"
+                         "                       (default: the KEYs of the check file beside REC)\n"
                          "  Exit status 1 when a unique key has duplicates (no index is left then).\n",
                          RunReindex});
 
