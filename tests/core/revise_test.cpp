@@ -318,6 +318,44 @@ TEST_F(ReviseTest, KilledReviseLeavesTheDataFileIntact) {
   EXPECT_FALSE(fs::exists(ReviseWorkFileName(rec_)));
 }
 
+// Encrypted values are decrypted with the data file's password and written
+// encrypted again with the same password into the wider field.
+TEST_F(ReviseTest, EncryptedFieldsKeepTheirValues) {
+  Write(qes_, "Secret <E12345> Age ##\r\n");
+  ScriptedInteraction make;
+  for (int i = 0; i < 4; ++i) make.passwords.push_back("pw-1234");
+  MakeDataFileRequest m;
+  m.qesFileName = qes_;
+  m.recFileName = rec_;
+  m.label = "";
+  ASSERT_EQ(MakeDataFile(make, m, FixedPitchMeasure()).status, MakeStatus::Created);
+  {
+    auto df = NewDataFileInfo();
+    df->RecFileName = rec_;
+    ASSERT_TRUE(OpenDataFile(make, *df));
+    df->FieldList[0]->FFieldText = "abc";
+    df->FieldList[1]->FFieldText = "42";
+    WriteRecord(make, *df, NewRecord);
+  }
+  ASSERT_EQ(Read(rec_).find("abc"), std::string::npos);
+
+  ScriptedInteraction ui;
+  for (int i = 0; i < 4; ++i) ui.passwords.push_back("pw-1234");
+  ASSERT_EQ(Revise(ui, "Secret <E123456789> Age ###\r\n").status, ReviseStatus::Revised)
+      << ::testing::PrintToString(ui.messageTexts());
+  EXPECT_EQ(Read(rec_).find("abc"), std::string::npos);
+  auto df = NewDataFileInfo();
+  df->RecFileName = rec_;
+  ScriptedInteraction open;
+  for (int i = 0; i < 4; ++i) open.passwords.push_back("pw-1234");
+  ASSERT_TRUE(OpenDataFile(open, *df));
+  ASSERT_EQ(df->NumRecords, 1);
+  ReadRecord(open, *df, 1);
+  EXPECT_EQ(df->FieldList[0]->FFieldText, "abc");
+  EXPECT_EQ(df->FieldList[0]->FCryptEntryLength, 10);
+  EXPECT_EQ(df->FieldList[1]->FFieldText, "42");
+}
+
 TEST(ReviseRules, CompatibleTypes) {
   struct Case {
     int from, to;
