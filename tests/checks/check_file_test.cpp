@@ -195,6 +195,13 @@ TEST(FuzzCorpus, EverySeedReads) {
     reader.ShowLines = (bytes[0] & 2) != 0;
     reader.ParseChecks(*df, bytes.substr(1));
     ++seeds;
+    // A file cut short anywhere (a block, quote or IF left open) must read too.
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      auto cutDf = MakeDatafile();
+      TCheckObj cutReader;
+      cutReader.ShowLines = false;
+      EXPECT_FALSE(cutReader.ParseChecks(*cutDf, bytes.substr(1, cut)) && cutReader.ErrorCount() > 0);
+    }
   }
   EXPECT_GT(seeds, 0);
 }
