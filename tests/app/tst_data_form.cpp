@@ -1,0 +1,133 @@
+// The data form driven through its real controls: keys typed into the entry
+// fields, dialogs answered by the scripted interaction, the data file's bytes
+// checked afterwards.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/data_form_window.h"
+#include "core/texts.h"
+#include "entry/open_for_entry.h"
+#include "support/scripted_interaction.h"
+
+using quendra::app::DataFormWindow;
+using quendra::testing::ScriptedInteraction;
+namespace core = quendra::core;
+namespace entry = quendra::entry;
+
+class TestDataForm : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString rec_;
+  ScriptedInteraction ui_;
+
+  std::unique_ptr<DataFormWindow> open(entry::FormMode mode = entry::FormMode::Entry) {
+    auto opened = entry::OpenForEntry(ui_, rec_.toStdString());
+    if (!opened.df) return nullptr;
+    auto form = DataFormWindow::create(std::move(opened.df), ui_, core::QesSettings{}, mode);
+    if (!form) return nullptr;
+    form->resize(600, 400);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    form->activateWindow();
+    form->start();
+    return form;
+  }
+  QByteArray fileBytes() {
+    QFile f(rec_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+ private slots:
+  void init() {
+    ui_ = ScriptedInteraction();
+    QVERIFY(dir_.isValid());
+    rec_ = dir_.filePath("visits.rec");
+    QFile::remove(rec_);
+    QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/entry/visits.rec"), rec_));
+    QFile::setPermissions(rec_, QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  void buildsFieldsFromTheLayout() {
+    auto form = open();
+    QVERIFY(form);
+    QCOMPARE(form->entryField(0), nullptr);  // a question line has no entry field
+    QLineEdit* id = form->findChild<QLineEdit*>("ID");
+    QVERIFY(id);
+    QCOMPARE(id->maxLength(), 4);
+    QCOMPARE(id->x(), form->datafile().FieldList[1]->FFieldLeft);
+    QVERIFY(id->hasFocus());
+    QCOMPARE(form->recordBoxText(), QString(" ") + QString::fromStdString(core::GetText(21652)) + "/2");
+    QVERIFY(form->findChild<QToolButton*>("previousRecord")->isEnabled());
+    QVERIFY(form->findChild<QToolButton*>("firstRecord")->isEnabled());
+    QVERIFY(!form->findChild<QToolButton*>("deleteRecord")->isEnabled());
+    QCOMPARE(form->statusPanel(1), QString(" ID"));
+  }
+
+  void typedRecordIsSaved() {
+    auto form = open();
+    QVERIFY(form);
+    ui_.answers = {core::mbYes};
+    QTest::keyClicks(form->findChild<QLineEdit*>("ID"), "3\r");
+    QLineEdit* name = form->findChild<QLineEdit*>("NAME");
+    QVERIFY(name->hasFocus());
+    QTest::keyClicks(name, "Brown");
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(form->findChild<QLineEdit*>("AGE"), "51\r");
+    QTest::keyClicks(form->findChild<QLineEdit*>("SEX"), "x1");  // x is refused, 1 becomes Y
+    QCOMPARE(form->findChild<QLineEdit*>("SEX")->text(), QString("Y"));
+    QLineEdit* visit = form->findChild<QLineEdit*>("VISIT");
+    QVERIFY(visit->hasFocus());
+    QTest::keyClicks(visit, "05032003\r");
+    QCOMPARE(visit->text(), QString("05/03/2003"));
+    QTest::keyClicks(form->findChild<QLineEdit*>("WEIGHT"), "71550");  // comma put in: 715,50
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    QCOMPARE(ui_.messages[0].text, core::GetText(21666));
+    QByteArray bytes = fileBytes();
+    QCOMPARE(bytes.right(37), QByteArray("   3Brown      51Y05/03/2003715.50!\r\n"));
+    QVERIFY(form->findChild<QLineEdit*>("ID")->hasFocus());
+    QCOMPARE(form->findChild<QLineEdit*>("NAME")->text(), QString());
+  }
+
+  void illegalValueKeepsTheFocus() {
+    auto form = open();
+    QVERIFY(form);
+    QLineEdit* visit = form->findChild<QLineEdit*>("VISIT");
+    form->session().requestFocus(5);
+    QVERIFY(visit->hasFocus());
+    QTest::keyClicks(visit, "31/4\r");
+    QVERIFY(visit->hasFocus());
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    QVERIFY(QString::fromStdString(ui_.messages[0].text).startsWith("Illegal date entered."));
+    // Clicking another field runs the same checks: the focus comes back.
+    QLineEdit* name = form->findChild<QLineEdit*>("NAME");
+    name->setFocus(Qt::MouseFocusReason);
+    QVERIFY(visit->hasFocus());
+  }
+
+  void closingAsksAndCancelKeepsTheForm() {
+    auto form = open();
+    QVERIFY(form);
+    const QByteArray before = fileBytes();
+    QTest::keyClicks(form->findChild<QLineEdit*>("ID"), "9");
+    ui_.answers = {core::mbCancel};
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    ui_.answers = {core::mbNo};
+    QVERIFY(form->close());
+    QCOMPARE(fileBytes(), before);
+  }
+
+  void previewHidesTheNavigationBar() {
+    auto form = open(entry::FormMode::Preview);
+    QVERIFY(form);
+    QVERIFY(!form->findChild<QWidget*>("navigationBar")->isVisible());
+  }
+};
+
+QTEST_MAIN(TestDataForm)
+#include "tst_data_form.moc"
