@@ -4,10 +4,10 @@
 
 #include "checks/apply_checks.h"
 #include "cli/command.h"
+#include "cli/datafile_open.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
 #include "core/datafile.h"
-#include "core/rec_file.h"
 #include "core/texts.h"
 
 namespace quendra::cli {
@@ -27,16 +27,9 @@ int RunCheck(const std::vector<std::string>& args) {
   if (!p.error.empty()) return UsageError("check", p.error);
   if (p.positional.size() != 1) return UsageError("check", "give one data file");
   TerminalInteraction ui;
-  auto df = core::NewDataFileInfo();
-  if (!df) {
-    PrintMessage(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return kExitFailure;
-  }
-  df->RecFileName = p.positional[0];
   // Only the field definitions are needed: no password, no writing.
-  df->SkipPassword = true;
-  df->IsReadOnly = true;
-  if (!core::OpenDataFile(ui, *df)) return kExitFailure;
+  auto df = OpenDataFileForCli(ui, p.positional[0], {.readOnly = true, .wantPassword = false});
+  if (!df) return kExitFailure;
 
   checks::CheckLoadResult result = checks::ApplyCheckFile(ui, *df);
   if (!result.found) {
