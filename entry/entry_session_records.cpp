@@ -90,6 +90,10 @@ void EntrySession::updateCurRecEdit() {
   form_.setNavigation(navigationState());
   form_.setDeleteMark(df_.CurRecDeleted, core::GetText(df_.CurRecDeleted ? 21654 : 21656));
   refreshTypePanel();
+  // Local variables start empty in every record; GLOBAL and CUMULATIVE ones carry on.
+  if (df_.CheckData)
+    for (const auto& var : df_.CheckData->DefinedVars)
+      if (var && var->FScope == checks::scopeLocal) var->FFieldText.clear();
   if (mode_ == FormMode::Entry) runBlock(CommandBlock::BeforeRecord);
   df_.CurRecModified = false;
   form_.setRecordBox(recordBoxText());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "checks/check_file_data.h"
 #include "core/clock.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
@@ -484,6 +485,20 @@ TEST_F(EntrySessionTest, ReadOnlyFileTakesNoEdits) {
   EXPECT_FALSE(df->CurRecModified);
   session->firstRecord();  // navigation still works
   EXPECT_EQ(df->CurRecord, 1);
+}
+
+TEST_F(EntrySessionTest, LocalVariablesAreEmptiedForEachRecord) {
+  Open(false);
+  auto& data = checks::EnsureCheckData(*df);
+  auto local = std::make_shared<checks::TDefVar>();
+  local->FFieldText = "5";
+  auto cumulative = std::make_shared<checks::TDefVar>();
+  cumulative->FScope = checks::scopeCumulative;
+  cumulative->FFieldText = "7";
+  data.DefinedVars = {local, cumulative};
+  Begin();
+  EXPECT_EQ(local->FFieldText, "");
+  EXPECT_EQ(cumulative->FFieldText, "7");
 }
 
 }  // namespace
