@@ -29,6 +29,11 @@ std::string WorkFileName(const std::string& recFileName) {
   return p.string();
 }
 
+bool HasExtension(const std::string& name, const std::string& ext) {
+  std::string e = fs::path(name).extension().string();
+  return e.size() == ext.size() && UpperCase(e) == UpperCase(ext);
+}
+
 void RemoveQuietly(const std::string& name) {
   std::error_code ec;
   fs::remove(fs::path(name), ec);
@@ -88,6 +93,15 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
   }
   if (Trim(rec).empty()) {
     ErrorMsg(ui, GetText(22336));
+    return result;
+  }
+  // The extensions keep a mistyped name from replacing the questionnaire itself.
+  if (!HasExtension(qes, ".qes")) {
+    ErrorMsg(ui, Format(GetText(20140), {".QES"}));
+    return result;
+  }
+  if (!HasExtension(rec, ".rec")) {
+    ErrorMsg(ui, Format(GetText(20142), {".REC"}));
     return result;
   }
 

@@ -136,6 +136,30 @@ TEST_F(MakeDataFileTest, RefusedQuestionnairesMakeNoFile) {
   }
 }
 
+TEST_F(MakeDataFileTest, WrongExtensionsAreRefused) {
+  Write(qes_, "Age ##\r\n");
+  Write(dir_ + "/form.txt", "Age ##\r\n");
+  struct Case {
+    std::string qes, rec, message;
+  } cases[] = {
+      {qes_, qes_, Format(GetText(20142), {".REC"})},
+      {qes_, dir_ + "/form.dat", Format(GetText(20142), {".REC"})},
+      {dir_ + "/form.txt", rec_, Format(GetText(20140), {".QES"})},
+  };
+  for (const Case& c : cases) {
+    ScriptedInteraction ui;
+    ui.answers = {mbOK, mbOK};
+    MakeDataFileRequest r;
+    r.qesFileName = c.qes;
+    r.recFileName = c.rec;
+    r.label = "";
+    EXPECT_EQ(MakeDataFile(ui, r, FixedPitchMeasure()).status, MakeStatus::Failed);
+    EXPECT_EQ(ui.messages.at(0).text, c.message);
+  }
+  EXPECT_EQ(Read(qes_), "Age ##\r\n");
+  EXPECT_FALSE(fs::exists(rec_));
+}
+
 TEST_F(MakeDataFileTest, MissingQuestionnaire) {
   ScriptedInteraction ui;
   EXPECT_EQ(Make(ui).status, MakeStatus::Failed);
