@@ -50,10 +50,7 @@ int FirstUnstorableLine(const TDatafileInfo& df) {
 }
 
 std::string UnstorableLineMessage(const std::string& qesFileName, int line) {
-  // No numbered text exists for this limit of the data file format.
-  return Format("The .QES file %s cannot be made into a data file:\rline %d lies beyond line or "
-                "column 999, the last position a data file can store.",
-                {qesFileName, std::to_string(line)});
+  return Format(GetText(20440), {qesFileName, std::to_string(line)});
 }
 
 std::optional<std::string> ReadQuestionnaireFile(const std::string& fileName) {
