@@ -209,6 +209,15 @@ bool FieldPickList::insertCode() {
 void FieldPickList::showList() {
   SetCodeWriterOn(false);
   refresh();
+  if (!placed_) {
+    // First showing: top right of the window being edited, clear of the text's start.
+    if (EditorWindow* editor = Editors().lastFocused) {
+      const QRect frame = editor->window()->frameGeometry();
+      adjustSize();
+      move(frame.right() - width() - 40, frame.top() + 120);
+    }
+    placed_ = true;
+  }
   show();
   raise();
 }

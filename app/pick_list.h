@@ -58,6 +58,7 @@ class FieldPickList : public QWidget {
   QLabel* length_;
   QLabel* error_;
   QPushButton* insert_;
+  bool placed_ = false;
 };
 
 // Turns the code writer on or off; turning it on hides the pick list.
