@@ -23,10 +23,14 @@ std::unique_ptr<core::TDatafileInfo> Record() {
     int type, length, decimals;
     const char* text;
   };
-  for (const Spec& s : {Spec{"ID", core::ftIdNum, 8, 0, "1234"}, {"NAME", core::ftText, 20, 0, "John Smith"},
-                        {"CITY", core::ftUpperText, 10, 0, "LONDON"}, {"SEX", core::ftText, 1, 0, "M"},
-                        {"AGE", core::ftInteger, 3, 0, "34"}, {"WEIGHT", core::ftFloat, 5, 1, "72.5"},
-                        {"BIRTH", core::ftDateDMY, 10, 0, "25/12/1990"}, {"Q1", core::ftInteger, 2, 0, ""}}) {
+  for (const Spec& s : {Spec{"ID", core::ftIdNum, 8, 0, "1234"},
+                        {"NAME", core::ftText, 20, 0, "John Smith"},
+                        {"CITY", core::ftUpperText, 10, 0, "LONDON"},
+                        {"SEX", core::ftText, 1, 0, "M"},
+                        {"AGE", core::ftInteger, 3, 0, "34"},
+                        {"WEIGHT", core::ftFloat, 5, 1, "72.5"},
+                        {"BIRTH", core::ftDateDMY, 10, 0, "25/12/1990"},
+                        {"Q1", core::ftInteger, 2, 0, ""}}) {
     auto f = std::make_unique<core::TeField>();
     f->FName = s.name;
     f->Felttype = static_cast<std::uint8_t>(s.type);
@@ -56,7 +60,9 @@ void BM_ParseAndEvaluateFilter(benchmark::State& state) {
 BENCHMARK(BM_ParseAndEvaluateFilter);
 
 void BM_ParseAndEvaluateWithFunctions(benchmark::State& state) {
-  Run(state, "(IF(YEAR(BIRTH) < 2000, UPPER(COPY(NAME, 1, 4)), CITY) = 'JOHN') AND RANGE(WEIGHT, 40, 120)");
+  Run(state,
+      "(IF(YEAR(BIRTH) < 2000, UPPER(COPY(NAME, 1, 4)), CITY) = 'JOHN') AND RANGE(WEIGHT, 40, "
+      "120)");
 }
 BENCHMARK(BM_ParseAndEvaluateWithFunctions);
 

@@ -96,8 +96,8 @@ int RunEval(const std::vector<std::string>& args) {
         expr::IValue root = expr::CreateExpression(expression, &resolver);
         if (where || count) {
           if (!root->CanReadAs(expr::ValueType::Boolean))
-            throw expr::EExpression(0, "The expression is not a condition (it gives " +
-                                           root->TypeName() + ")");
+            throw expr::EExpression(
+                0, "The expression is not a condition (it gives " + root->TypeName() + ")");
           bool selected = root->AsBoolean() && !expr::ResultIsMissing();
           if (selected) {
             ++matches;
@@ -138,7 +138,8 @@ REGISTER_COMMAND(Command{
     "eval", "eval [--where|--count] REC EXPR",
     "evaluate an expression for each record of a data file",
     "  REC                the data file\n"
-    "  EXPR               an expression of the check language, e.g. \"(AGE >= 18) AND (SEX = 'M')\";\n"
+    "  EXPR               an expression of the check language, e.g. \"(AGE >= 18) AND (SEX = "
+    "'M')\";\n"
     "                     fields are read from each record in turn; put -- before an\n"
     "                     EXPR that begins with \"-\"\n"
     "  (default)          print each record number and the value, tab-separated; a missing\n"

@@ -97,7 +97,8 @@ class TCastFunction : public TFunction {
         if (!(std::fabs(f) < 2147483648.0)) ThrowText(23024, {FloatToText(f)});
         return TruncToInt(f);
       }
-      default: return x.AsInteger();
+      default:
+        return x.AsInteger();
     }
   }
 
@@ -113,9 +114,12 @@ class TCastFunction : public TFunction {
         if (upper == "FALSE") return false;
         ThrowText(23026, {text});
       }
-      case ValueType::Float: return std::fabs(x.AsFloat()) > 1e-30;
-      case ValueType::Integer: return x.AsInteger() != 0;
-      default: return x.AsBoolean();
+      case ValueType::Float:
+        return std::fabs(x.AsFloat()) > 1e-30;
+      case ValueType::Integer:
+        return x.AsInteger() != 0;
+      default:
+        return x.AsBoolean();
     }
   }
 
@@ -151,17 +155,25 @@ class TMathFunction : public TFunction {
     if (kind_ == Math::Trunc || kind_ == Math::Round) return AsInteger();
     double x = Param(0).AsFloat();
     switch (kind_) {
-      case Math::Abs: return std::fabs(x);
-      case Math::ArcTan: return std::atan(x);
-      case Math::Cos: return CheckedFloat(std::cos(x));
-      case Math::Exp: return CheckedFloat(std::exp(x));
-      case Math::Frac: return x - std::trunc(x);
-      case Math::Int: return std::trunc(x);
+      case Math::Abs:
+        return std::fabs(x);
+      case Math::ArcTan:
+        return std::atan(x);
+      case Math::Cos:
+        return CheckedFloat(std::cos(x));
+      case Math::Exp:
+        return CheckedFloat(std::exp(x));
+      case Math::Frac:
+        return x - std::trunc(x);
+      case Math::Int:
+        return std::trunc(x);
       case Math::Ln:
         if (x <= 0) ThrowArithmetic(kInvalidFloatOp);
         return std::log(x);
-      case Math::Sin: return CheckedFloat(std::sin(x));
-      case Math::Sqr: return CheckedFloat(x * x);
+      case Math::Sin:
+        return CheckedFloat(std::sin(x));
+      case Math::Sqr:
+        return CheckedFloat(x * x);
       case Math::Sqrt:
         if (x < 0) ThrowArithmetic(kInvalidFloatOp);
         return std::sqrt(x);
@@ -170,7 +182,8 @@ class TMathFunction : public TFunction {
         if (x <= 0) ThrowArithmetic(kInvalidFloatOp);
         return CheckedFloat(std::exp(y * std::log(x)));
       }
-      default: return 0;
+      default:
+        return 0;
     }
   }
 
@@ -193,8 +206,10 @@ class TTextFunction : public TFunction {
         return ParamCount() == 3 && Param(0).CanReadAs(ValueType::String) &&
                Param(1).ExprType() == ValueType::Integer &&
                Param(2).ExprType() == ValueType::Integer;
-      case Text::Pos: return ParamsReadableAs(2, ValueType::String);
-      default: return ParamsReadableAs(1, ValueType::String);
+      case Text::Pos:
+        return ParamsReadableAs(2, ValueType::String);
+      default:
+        return ParamsReadableAs(1, ValueType::String);
     }
   }
   ValueType ExprType() const override {
@@ -203,8 +218,10 @@ class TTextFunction : public TFunction {
 
   std::string AsString() const override {
     switch (kind_) {
-      case Text::Upper: return UpperCase1252(Param(0).AsString());
-      case Text::Lower: return LowerCase1252(Param(0).AsString());
+      case Text::Upper:
+        return UpperCase1252(Param(0).AsString());
+      case Text::Lower:
+        return LowerCase1252(Param(0).AsString());
       case Text::Copy: {
         std::string s = Param(0).AsString();
         long long from = Param(1).AsInteger();
@@ -213,7 +230,8 @@ class TTextFunction : public TFunction {
         if (count <= 0 || from > static_cast<long long>(s.size())) return std::string();
         return s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(count));
       }
-      default: return TExpression::AsString();
+      default:
+        return TExpression::AsString();
     }
   }
 
@@ -226,8 +244,10 @@ class TTextFunction : public TFunction {
         auto at = s.find(sub);
         return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
       }
-      case Text::Length: return static_cast<int>(Param(0).AsString().size());
-      default: return TExpression::AsInteger();
+      case Text::Length:
+        return static_cast<int>(Param(0).AsString().size());
+      default:
+        return TExpression::AsInteger();
     }
   }
 

@@ -8,19 +8,31 @@ namespace {
 long gLivingNodes = 0;  // the engine runs on one thread
 }
 
-TExpression::TExpression() { ++gLivingNodes; }
-TExpression::~TExpression() { --gLivingNodes; }
-long TExpression::LivingNodes() { return gLivingNodes; }
+TExpression::TExpression() {
+  ++gLivingNodes;
+}
+TExpression::~TExpression() {
+  --gLivingNodes;
+}
+long TExpression::LivingNodes() {
+  return gLivingNodes;
+}
 
 std::string TExpression::AsString() const {
   switch (ExprType()) {
-    case ValueType::Object: return "Object";
-    case ValueType::Float: return FloatToText(AsFloat());
-    case ValueType::Integer: return IntToText(AsInteger());
-    case ValueType::Enumerated: return IntToText(AsInteger());
-    case ValueType::Boolean: return AsBoolean() ? "TRUE" : "FALSE";
+    case ValueType::Object:
+      return "Object";
+    case ValueType::Float:
+      return FloatToText(AsFloat());
+    case ValueType::Integer:
+      return IntToText(AsInteger());
+    case ValueType::Enumerated:
+      return IntToText(AsInteger());
+    case ValueType::Boolean:
+      return AsBoolean() ? "TRUE" : "FALSE";
     case ValueType::String:
-    case ValueType::Missing: return std::string();
+    case ValueType::Missing:
+      return std::string();
   }
   return std::string();
 }
@@ -29,8 +41,10 @@ double TExpression::AsFloat() const {
   switch (ExprType()) {
     case ValueType::Integer:
     case ValueType::Enumerated:
-    case ValueType::Boolean: return AsInteger();
-    default: ThrowText(23008, {TypeName()});
+    case ValueType::Boolean:
+      return AsInteger();
+    default:
+      ThrowText(23008, {TypeName()});
   }
 }
 
@@ -39,9 +53,13 @@ int TExpression::AsInteger() const {
   ThrowText(23010, {TypeName()});
 }
 
-bool TExpression::AsBoolean() const { ThrowText(23012, {TypeName()}); }
+bool TExpression::AsBoolean() const {
+  ThrowText(23012, {TypeName()});
+}
 
-const TExpression& TExpression::AsObject() const { ThrowText(23014, {TypeName()}); }
+const TExpression& TExpression::AsObject() const {
+  ThrowText(23014, {TypeName()});
+}
 
 bool TFunction::ParamsReadableAs(int n, ValueType type) const {
   if (ParamCount() != n) return false;

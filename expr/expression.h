@@ -62,7 +62,8 @@ using ParamsPtr = std::unique_ptr<TParameterList>;
 // function was called by (for messages).
 class TFunction : public TExpression {
  public:
-  TFunction(std::string name, ParamsPtr params) : name_(std::move(name)), params_(std::move(params)) {}
+  TFunction(std::string name, ParamsPtr params)
+      : name_(std::move(name)), params_(std::move(params)) {}
   const std::string& Name() const { return name_; }
   int ParamCount() const { return params_ ? params_->Count() : 0; }
   bool HasParams() const { return params_ != nullptr; }

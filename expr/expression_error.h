@@ -31,7 +31,8 @@ class EExpression : public std::runtime_error {
 // Throws EExpression with numbered text `number` filled with `args`.
 [[noreturn]] void ThrowText(int number, std::initializer_list<std::string> args = {});
 // Throws EExpression with a fixed (unnumbered) English text filled with `args`.
-[[noreturn]] void ThrowPlain(const std::string& pattern, std::initializer_list<std::string> args = {});
+[[noreturn]] void ThrowPlain(const std::string& pattern,
+                             std::initializer_list<std::string> args = {});
 // Throws an arithmetic EExpression with a fixed text.
 [[noreturn]] void ThrowArithmetic(const std::string& message);
 

@@ -44,11 +44,13 @@ std::string FullPath(const std::string& path) {
 
 void Approve(const std::string& fullPath, core::Interaction& ui) {
   if (gApproved.count(fullPath)) return;
-  const std::string refused = core::Format(
-      "Loading the external function library %s was refused.", {fullPath});
+  const std::string refused =
+      core::Format("Loading the external function library %s was refused.", {fullPath});
   switch (gTrust) {
-    case LibraryTrust::Refuse: LibraryError(refused);
-    case LibraryTrust::Allow: break;
+    case LibraryTrust::Refuse:
+      LibraryError(refused);
+    case LibraryTrust::Allow:
+      break;
     case LibraryTrust::Ask: {
       std::string question = core::Format(
           "The check file loads the external function library\r%s\r\r"
@@ -83,21 +85,30 @@ class TUDFExpression : public TFunction {
 
   ValueType ExprType() const override {
     switch (function_.resultType) {
-      case QUENDRA_UDF_STRING: return ValueType::String;
-      case QUENDRA_UDF_INTEGER: return ValueType::Integer;
-      case QUENDRA_UDF_FLOAT: return ValueType::Float;
-      default: return ValueType::Boolean;
+      case QUENDRA_UDF_STRING:
+        return ValueType::String;
+      case QUENDRA_UDF_INTEGER:
+        return ValueType::Integer;
+      case QUENDRA_UDF_FLOAT:
+        return ValueType::Float;
+      default:
+        return ValueType::Boolean;
     }
   }
 
   std::string AsString() const override {
     Call();
     switch (last_.kind) {
-      case QUENDRA_STRING: return lastText_;
-      case QUENDRA_INTEGER: return IntToText(last_.integer);
-      case QUENDRA_FLOAT: return FloatToText(last_.number);
-      case QUENDRA_BOOLEAN: return last_.integer ? "TRUE" : "FALSE";
-      default: return std::string();
+      case QUENDRA_STRING:
+        return lastText_;
+      case QUENDRA_INTEGER:
+        return IntToText(last_.integer);
+      case QUENDRA_FLOAT:
+        return FloatToText(last_.number);
+      case QUENDRA_BOOLEAN:
+        return last_.integer ? "TRUE" : "FALSE";
+      default:
+        return std::string();
     }
   }
 
@@ -109,10 +120,14 @@ class TUDFExpression : public TFunction {
         if (!ParseFloatText(lastText_, value)) ThrowText(23022, {lastText_});
         return value;
       }
-      case QUENDRA_INTEGER: return last_.integer;
-      case QUENDRA_FLOAT: return last_.number;
-      case QUENDRA_BOOLEAN: return last_.integer ? 1 : 0;
-      default: return 0;
+      case QUENDRA_INTEGER:
+        return last_.integer;
+      case QUENDRA_FLOAT:
+        return last_.number;
+      case QUENDRA_BOOLEAN:
+        return last_.integer ? 1 : 0;
+      default:
+        return 0;
     }
   }
 
@@ -124,10 +139,14 @@ class TUDFExpression : public TFunction {
         if (!ParseIntegerText(lastText_, value)) ThrowText(23024, {lastText_});
         return value;
       }
-      case QUENDRA_INTEGER: return last_.integer;
-      case QUENDRA_FLOAT: return RoundToInt(last_.number);
-      case QUENDRA_BOOLEAN: return last_.integer ? 1 : 0;
-      default: return 0;
+      case QUENDRA_INTEGER:
+        return last_.integer;
+      case QUENDRA_FLOAT:
+        return RoundToInt(last_.number);
+      case QUENDRA_BOOLEAN:
+        return last_.integer ? 1 : 0;
+      default:
+        return 0;
     }
   }
 
@@ -141,9 +160,12 @@ class TUDFExpression : public TFunction {
         ThrowText(23026, {lastText_});
       }
       case QUENDRA_INTEGER:
-      case QUENDRA_BOOLEAN: return last_.integer != 0;
-      case QUENDRA_FLOAT: return last_.number != 0;
-      default: return false;
+      case QUENDRA_BOOLEAN:
+        return last_.integer != 0;
+      case QUENDRA_FLOAT:
+        return last_.number != 0;
+      default:
+        return false;
     }
   }
 
@@ -179,7 +201,8 @@ class TUDFExpression : public TFunction {
             item.kind = QUENDRA_BOOLEAN;
             item.integer = p.AsBoolean() ? 1 : 0;
             break;
-          default: break;  // stays empty
+          default:
+            break;  // stays empty
         }
       }
       call.args.kind = QUENDRA_ARRAY;
@@ -206,9 +229,15 @@ class TUDFExpression : public TFunction {
 
 }  // namespace
 
-void SetLibraryTrust(LibraryTrust trust) { gTrust = trust; }
-LibraryTrust GetLibraryTrust() { return gTrust; }
-void ForgetApprovedLibraries() { gApproved.clear(); }
+void SetLibraryTrust(LibraryTrust trust) {
+  gTrust = trust;
+}
+LibraryTrust GetLibraryTrust() {
+  return gTrust;
+}
+void ForgetApprovedLibraries() {
+  gApproved.clear();
+}
 
 std::unique_ptr<TQenExternalUDFList> TQenExternalUDFList::Load(const std::string& path,
                                                                core::Interaction& ui) {
@@ -257,7 +286,8 @@ const ExternalFunction* TQenExternalUDFList::Find(const std::string& name) const
   return nullptr;
 }
 
-IValue MakeExternalCall(const ExternalFunction& function, const std::string& name, ParamsPtr params) {
+IValue MakeExternalCall(const ExternalFunction& function, const std::string& name,
+                        ParamsPtr params) {
   return std::make_unique<TUDFExpression>(function, name, std::move(params));
 }
 

@@ -29,8 +29,8 @@ class LibraryHandle;
 // One function offered by a library.
 struct ExternalFunction {
   std::shared_ptr<LibraryHandle> library;
-  std::string entryName;     // the exported entry, at most 255 characters
-  std::string functionName;  // the name used in expressions, at most 255 characters
+  std::string entryName;        // the exported entry, at most 255 characters
+  std::string functionName;     // the name used in expressions, at most 255 characters
   std::int16_t resultType = 0;  // 0 String, 1 Integer, 2 Float, 3 Boolean
   std::int16_t extra = 0;       // reported by the library, not used
 };
@@ -59,6 +59,7 @@ class TQenExternalUDFList {
 // Library) "Error loading external function" when the entry is not exported.
 // Every reading calls the entry anew; a failure reported by the entry throws
 // an EExpression of kind Library.
-IValue MakeExternalCall(const ExternalFunction& function, const std::string& name, ParamsPtr params);
+IValue MakeExternalCall(const ExternalFunction& function, const std::string& name,
+                        ParamsPtr params);
 
 }  // namespace quendra::expr

@@ -9,13 +9,19 @@ namespace {
 char gSeparator = '.';
 }
 
-void SetDecimalSeparator(char separator) { gSeparator = separator; }
-char DecimalSeparator() { return gSeparator; }
+void SetDecimalSeparator(char separator) {
+  gSeparator = separator;
+}
+char DecimalSeparator() {
+  return gSeparator;
+}
 
 ScopedDecimalSeparator::ScopedDecimalSeparator(char separator) : previous_(gSeparator) {
   gSeparator = separator;
 }
-ScopedDecimalSeparator::~ScopedDecimalSeparator() { gSeparator = previous_; }
+ScopedDecimalSeparator::~ScopedDecimalSeparator() {
+  gSeparator = previous_;
+}
 
 std::string IntToText(int value) {
   char buf[16];

@@ -18,8 +18,12 @@ int CheckedInt(double value) {
 
 }  // namespace
 
-int RoundToInt(double value) { return CheckedInt(std::nearbyint(value)); }
-int TruncToInt(double value) { return CheckedInt(std::trunc(value)); }
+int RoundToInt(double value) {
+  return CheckedInt(std::nearbyint(value));
+}
+int TruncToInt(double value) {
+  return CheckedInt(std::trunc(value));
+}
 
 double TStringLiteral::AsFloat() const {
   if (text_.empty()) return 0;
@@ -33,10 +37,16 @@ double TStringLiteral::AsFloat() const {
   ThrowPlain("%s is not a numeric value", {text_});
 }
 
-int TDateLiteral::AsInteger() const { return RoundToInt(day_); }
+int TDateLiteral::AsInteger() const {
+  return RoundToInt(day_);
+}
 
-std::string TDateLiteral::AsString() const { return core::DateValueToText(core::ftDateDMY, day_); }
+std::string TDateLiteral::AsString() const {
+  return core::DateValueToText(core::ftDateDMY, day_);
+}
 
-TMissingLiteral::TMissingLiteral() { NoteMissingLiteral(); }
+TMissingLiteral::TMissingLiteral() {
+  NoteMissingLiteral();
+}
 
 }  // namespace quendra::expr

@@ -5,7 +5,9 @@ namespace {
 MissingCounters gCounters;
 }
 
-MissingCounters& Missing() { return gCounters; }
+MissingCounters& Missing() {
+  return gCounters;
+}
 
 bool ResultIsMissing() {
   return gCounters.MissingSeen ||

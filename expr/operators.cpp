@@ -10,7 +10,9 @@
 namespace quendra::expr {
 namespace {
 
-[[noreturn]] void InternalError(int code) { ThrowText(23004, {IntToText(code)}); }
+[[noreturn]] void InternalError(int code) {
+  ThrowText(23004, {IntToText(code)});
+}
 
 double CheckedFloat(double value) {
   if (std::isnan(value)) ThrowArithmetic(kInvalidFloatOp);
@@ -30,20 +32,31 @@ double Divide(double x, double y) {
 }
 
 // 32-bit two's complement arithmetic that wraps instead of overflowing.
-int Wrap(std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); }
+int Wrap(std::int64_t v) {
+  return static_cast<int>(static_cast<std::uint32_t>(v));
+}
 
-[[noreturn]] void MissingOperands(Op op) { ThrowPlain("cannot apply %s to missing operands", {OpName(op)}); }
+[[noreturn]] void MissingOperands(Op op) {
+  ThrowPlain("cannot apply %s to missing operands", {OpName(op)});
+}
 
 template <typename T>
 bool Compare(Op op, const T& a, const T& b) {
   switch (op) {
-    case Op::opEq: return a == b;
-    case Op::opNEq: return a != b;
-    case Op::opLT: return a < b;
-    case Op::opGT: return a > b;
-    case Op::opLTE: return a <= b;
-    case Op::opGTE: return a >= b;
-    default: ThrowText(23020, {OpName(op)});
+    case Op::opEq:
+      return a == b;
+    case Op::opNEq:
+      return a != b;
+    case Op::opLT:
+      return a < b;
+    case Op::opGT:
+      return a > b;
+    case Op::opLTE:
+      return a <= b;
+    case Op::opGTE:
+      return a >= b;
+    default:
+      ThrowText(23020, {OpName(op)});
   }
 }
 
@@ -62,21 +75,27 @@ std::string TUnaryOp::AsString() const {
 double TUnaryOp::AsFloat() const {
   if (type_ != ValueType::Float) return TExpression::AsFloat();
   switch (op_) {
-    case Op::opPlus: return operand_->AsFloat();
-    case Op::opMinus: return -operand_->AsFloat();
-    default: InternalError(11);
+    case Op::opPlus:
+      return operand_->AsFloat();
+    case Op::opMinus:
+      return -operand_->AsFloat();
+    default:
+      InternalError(11);
   }
 }
 
 int TUnaryOp::AsInteger() const {
   if (type_ != ValueType::Integer) return TExpression::AsInteger();
   switch (op_) {
-    case Op::opPlus: return operand_->AsInteger();
-    case Op::opMinus: return Wrap(-static_cast<std::int64_t>(operand_->AsInteger()));
+    case Op::opPlus:
+      return operand_->AsInteger();
+    case Op::opMinus:
+      return Wrap(-static_cast<std::int64_t>(operand_->AsInteger()));
     case Op::opNot:
       if (operand_->ExprType() != ValueType::Integer) InternalError(6);
       return ~operand_->AsInteger();
-    default: InternalError(12);
+    default:
+      InternalError(12);
   }
 }
 
@@ -104,12 +123,18 @@ double TBinaryOp::AsFloat() const {
   if (type_ != ValueType::Float) return TExpression::AsFloat();
   double a = left_->AsFloat();
   switch (op_) {
-    case Op::opExp: return Power(a, right_->AsFloat());
-    case Op::opMult: return CheckedFloat(a * right_->AsFloat());
-    case Op::opDivide: return Divide(a, right_->AsFloat());
-    case Op::opPlus: return CheckedFloat(a + right_->AsFloat());
-    case Op::opMinus: return CheckedFloat(a - right_->AsFloat());
-    default: InternalError(11);
+    case Op::opExp:
+      return Power(a, right_->AsFloat());
+    case Op::opMult:
+      return CheckedFloat(a * right_->AsFloat());
+    case Op::opDivide:
+      return Divide(a, right_->AsFloat());
+    case Op::opPlus:
+      return CheckedFloat(a + right_->AsFloat());
+    case Op::opMinus:
+      return CheckedFloat(a - right_->AsFloat());
+    default:
+      InternalError(11);
   }
 }
 
@@ -119,31 +144,44 @@ int TBinaryOp::AsInteger() const {
   std::int64_t b = right_->AsInteger();
   auto ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
   switch (op_) {
-    case Op::opMult: return Wrap(a * b);
-    case Op::opPlus: return Wrap(a + b);
-    case Op::opMinus: return Wrap(a - b);
+    case Op::opMult:
+      return Wrap(a * b);
+    case Op::opPlus:
+      return Wrap(a + b);
+    case Op::opMinus:
+      return Wrap(a - b);
     case Op::opDiv:
       if (b == 0) ThrowArithmetic(kDivideByZero);
       return Wrap(a / b);  // truncates towards zero; INT_MIN DIV -1 wraps
     case Op::opMod:
       if (b == 0) ThrowArithmetic(kDivideByZero);
       return Wrap(a % b);  // sign of the left operand
-    case Op::opAnd: return static_cast<int>(ua & ub);
-    case Op::opOr: return static_cast<int>(ua | ub);
-    case Op::opXor: return static_cast<int>(ua ^ ub);
-    case Op::opShl: return static_cast<int>(ua << (ub & 31u));
-    case Op::opShr: return static_cast<int>(ua >> (ub & 31u));
-    default: InternalError(12);
+    case Op::opAnd:
+      return static_cast<int>(ua & ub);
+    case Op::opOr:
+      return static_cast<int>(ua | ub);
+    case Op::opXor:
+      return static_cast<int>(ua ^ ub);
+    case Op::opShl:
+      return static_cast<int>(ua << (ub & 31u));
+    case Op::opShr:
+      return static_cast<int>(ua >> (ub & 31u));
+    default:
+      InternalError(12);
   }
 }
 
 bool TBinaryOp::AsBoolean() const {
   if (type_ != ValueType::Boolean) return TExpression::AsBoolean();
   switch (op_) {
-    case Op::opAnd: return left_->AsBoolean() && right_->AsBoolean();
-    case Op::opOr: return left_->AsBoolean() || right_->AsBoolean();
-    case Op::opXor: return left_->AsBoolean() != right_->AsBoolean();
-    default: InternalError(13);
+    case Op::opAnd:
+      return left_->AsBoolean() && right_->AsBoolean();
+    case Op::opOr:
+      return left_->AsBoolean() || right_->AsBoolean();
+    case Op::opXor:
+      return left_->AsBoolean() != right_->AsBoolean();
+    default:
+      InternalError(13);
   }
 }
 
@@ -160,7 +198,8 @@ bool TRelationalOp::AsBoolean() const {
   bool eitherMissing =
       left_->ExprType() == ValueType::Missing || right_->ExprType() == ValueType::Missing;
   switch (compare_) {
-    case ValueType::String: return Compare(op_, left_->AsString(), right_->AsString());
+    case ValueType::String:
+      return Compare(op_, left_->AsString(), right_->AsString());
     case ValueType::Float:
     case ValueType::Integer:
       if (eitherMissing) {
@@ -179,7 +218,8 @@ bool TRelationalOp::AsBoolean() const {
       if (op_ == Op::opNEq) return false;
       MissingOperands(op_);
     case ValueType::Object:
-    case ValueType::Enumerated: return false;
+    case ValueType::Enumerated:
+      return false;
   }
   return false;
 }

@@ -19,22 +19,32 @@ constexpr std::size_t kMaxNumberLength = 28;
 constexpr std::size_t kMaxHexDigits = 255;
 constexpr std::size_t kMaxStringLength = 255;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c) || c == '_'; }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsWordChar(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '_';
+}
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 enum class Level { Relational, Simple, Term, Power };
 
 bool InLevel(Level level, Op op) {
   switch (level) {
-    case Level::Relational: return IsRelational(op);
+    case Level::Relational:
+      return IsRelational(op);
     case Level::Simple:
       return op == Op::opPlus || op == Op::opMinus || op == Op::opOr || op == Op::opXor;
     case Level::Term:
       return op == Op::opMult || op == Op::opDivide || op == Op::opDiv || op == Op::opMod ||
              op == Op::opAnd || op == Op::opShl || op == Op::opShr;
-    case Level::Power: return op == Op::opExp;
+    case Level::Power:
+      return op == Op::opExp;
   }
   return false;
 }
@@ -109,12 +119,24 @@ class Parser {
     char c = s_[pos_];
     char next = pos_ + 1 < s_.size() ? s_[pos_ + 1] : '\0';
     switch (c) {
-      case '*': op = Op::opMult; break;
-      case '+': op = Op::opPlus; break;
-      case '-': op = Op::opMinus; break;
-      case '/': op = Op::opDivide; break;
-      case '=': op = Op::opEq; break;
-      case '^': op = Op::opExp; break;
+      case '*':
+        op = Op::opMult;
+        break;
+      case '+':
+        op = Op::opPlus;
+        break;
+      case '-':
+        op = Op::opMinus;
+        break;
+      case '/':
+        op = Op::opDivide;
+        break;
+      case '=':
+        op = Op::opEq;
+        break;
+      case '^':
+        op = Op::opExp;
+        break;
       case '<':
         if (next == '=') {
           op = Op::opLTE;
@@ -169,8 +191,8 @@ class Parser {
     SkipSpaces();
     if (AtEnd() || s_[pos_] == ')' || s_[pos_] == ',') ThrowPlain("Unexpected end of factor");
     char c = s_[pos_];
-    if (c != '\0' && (std::strchr("*+-/=^<>", c) != nullptr ||
-                       std::strchr("ADMNOSXadmnosx", c) != nullptr)) {
+    if (c != '\0' &&
+        (std::strchr("*+-/=^<>", c) != nullptr || std::strchr("ADMNOSXadmnosx", c) != nullptr)) {
       std::size_t save = pos_;
       Op op;
       if (ReadOperator(op)) {

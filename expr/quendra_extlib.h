@@ -55,12 +55,12 @@ enum QuendraValueKind {
 };
 
 typedef struct QuendraValue {
-  int32_t kind;                      /* enum QuendraValueKind */
-  int32_t integer;                   /* INTEGER; BOOLEAN (0 or 1); ARRAY: number of items */
-  double number;                     /* FLOAT */
-  const char* text;                  /* STRING */
-  int32_t length;                    /* STRING: bytes in text */
-  const struct QuendraValue* items;  /* ARRAY */
+  int32_t kind;                     /* enum QuendraValueKind */
+  int32_t integer;                  /* INTEGER; BOOLEAN (0 or 1); ARRAY: number of items */
+  double number;                    /* FLOAT */
+  const char* text;                 /* STRING */
+  int32_t length;                   /* STRING: bytes in text */
+  const struct QuendraValue* items; /* ARRAY */
 } QuendraValue;
 
 typedef int16_t (*QuendraGetUDFCountFn)(void);

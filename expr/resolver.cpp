@@ -44,9 +44,15 @@ double NumberOf(const std::string& text) {
 
 bool IsDateCode(int type) {
   switch (type) {
-    case core::ftDateMDY: case core::ftDateDMY: case core::ftDateYMD:
-    case core::ftTodayMDY: case core::ftTodayDMY: case core::ftTodayYMD: return true;
-    default: return false;
+    case core::ftDateMDY:
+    case core::ftDateDMY:
+    case core::ftDateYMD:
+    case core::ftTodayMDY:
+    case core::ftTodayDMY:
+    case core::ftTodayYMD:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -85,7 +91,19 @@ class TCountedFunction : public TFunction {
 
 // ---- date, text and range functions ----
 
-enum class Named { Date, Year, Month, Day, WeekNum, DayOfWeek, IsBlank, Soundex, Time2Num, Num2Time, Range };
+enum class Named {
+  Date,
+  Year,
+  Month,
+  Day,
+  WeekNum,
+  DayOfWeek,
+  IsBlank,
+  Soundex,
+  Time2Num,
+  Num2Time,
+  Range
+};
 
 class TNamedFunction : public TFunction {
  public:
@@ -94,11 +112,15 @@ class TNamedFunction : public TFunction {
 
   bool ParamsValid() const override {
     switch (kind_) {
-      case Named::Date: return ParamsReadableAs(3, ValueType::Integer);
-      case Named::Range: return ParamsReadableAs(3, ValueType::Float);
+      case Named::Date:
+        return ParamsReadableAs(3, ValueType::Integer);
+      case Named::Range:
+        return ParamsReadableAs(3, ValueType::Float);
       case Named::IsBlank:
-      case Named::Soundex: return ParamsReadableAs(1, ValueType::String);
-      default: return ParamsReadableAs(1, ValueType::Float);
+      case Named::Soundex:
+        return ParamsReadableAs(1, ValueType::String);
+      default:
+        return ParamsReadableAs(1, ValueType::Float);
     }
   }
 
@@ -106,11 +128,15 @@ class TNamedFunction : public TFunction {
     switch (kind_) {
       case Named::Date:
       case Named::Time2Num:
-      case Named::Num2Time: return ValueType::Float;
+      case Named::Num2Time:
+        return ValueType::Float;
       case Named::IsBlank:
-      case Named::Range: return ValueType::Boolean;
-      case Named::Soundex: return ValueType::String;
-      default: return ValueType::Integer;
+      case Named::Range:
+        return ValueType::Boolean;
+      case Named::Soundex:
+        return ValueType::String;
+      default:
+        return ValueType::Integer;
     }
   }
 
@@ -142,7 +168,8 @@ class TNamedFunction : public TFunction {
         if (r - std::trunc(r) > 0.59) r = std::trunc(r + 1);
         return r;
       }
-      default: return TExpression::AsFloat();
+      default:
+        return TExpression::AsFloat();
     }
   }
 
@@ -154,20 +181,25 @@ class TNamedFunction : public TFunction {
       case Named::Day:
         core::DecodeDate(CheckedDay(Param(0).AsFloat()), year, month, day);
         return kind_ == Named::Year ? year : kind_ == Named::Month ? month : day;
-      case Named::WeekNum: return core::WeekNumber(CheckedDay(Param(0).AsFloat()));
-      case Named::DayOfWeek: return core::DayOfWeekISO(CheckedDay(Param(0).AsFloat()));
-      default: return TExpression::AsInteger();
+      case Named::WeekNum:
+        return core::WeekNumber(CheckedDay(Param(0).AsFloat()));
+      case Named::DayOfWeek:
+        return core::DayOfWeekISO(CheckedDay(Param(0).AsFloat()));
+      default:
+        return TExpression::AsInteger();
     }
   }
 
   bool AsBoolean() const override {
     switch (kind_) {
-      case Named::IsBlank: return Blank(Param(0).AsString());
+      case Named::IsBlank:
+        return Blank(Param(0).AsString());
       case Named::Range: {
         double x = Param(0).AsFloat();
         return Param(1).AsFloat() <= x && x <= Param(2).AsFloat();
       }
-      default: return TExpression::AsBoolean();
+      default:
+        return TExpression::AsBoolean();
     }
   }
 
@@ -187,8 +219,12 @@ void SetKeyPressResult(const std::string& keys, int result) {
   gKeys = keys.substr(0, 10);
   gKeyResult = result;
 }
-const std::string& KeyPressKeys() { return gKeys; }
-int KeyPressResult() { return gKeyResult; }
+const std::string& KeyPressKeys() {
+  return gKeys;
+}
+int KeyPressResult() {
+  return gKeyResult;
+}
 
 IValue ValueSnapshot(int type, int length, int decimals, const std::string& text) {
   MissingCounters& counters = Missing();
@@ -207,7 +243,8 @@ IValue ValueSnapshot(int type, int length, int decimals, const std::string& text
       // Longer numbers than 32 bits hold keep their value as a Float.
       return std::make_unique<TFloatLiteral>(NumberOf(v));
     }
-    case core::ftBoolean: return std::make_unique<TBooleanLiteral>(v == "Y" || v == "y");
+    case core::ftBoolean:
+      return std::make_unique<TBooleanLiteral>(v == "Y" || v == "y");
     case core::ftFloat: {
       double value = NumberOf(v);
       if (decimals == 0 && length <= 9) return std::make_unique<TIntegerLiteral>(RoundToInt(value));
@@ -260,12 +297,10 @@ IValue DataFileResolver::Resolve(const std::string& name, ParamsPtr& params) {
 
 IValue DataFileResolver::ResolveSpecial(const std::string& name, ParamsPtr& params) {
   static const std::unordered_map<std::string, Named> kNamed = {
-      {"DATE", Named::Date},         {"YEAR", Named::Year},
-      {"MONTH", Named::Month},       {"DAY", Named::Day},
-      {"WEEKNUM", Named::WeekNum},   {"DAYOFWEEK", Named::DayOfWeek},
-      {"ISBLANK", Named::IsBlank},   {"SOUNDEX", Named::Soundex},
-      {"TIME2NUM", Named::Time2Num}, {"NUM2TIME", Named::Num2Time},
-      {"RANGE", Named::Range}};
+      {"DATE", Named::Date},         {"YEAR", Named::Year},       {"MONTH", Named::Month},
+      {"DAY", Named::Day},           {"WEEKNUM", Named::WeekNum}, {"DAYOFWEEK", Named::DayOfWeek},
+      {"ISBLANK", Named::IsBlank},   {"SOUNDEX", Named::Soundex}, {"TIME2NUM", Named::Time2Num},
+      {"NUM2TIME", Named::Num2Time}, {"RANGE", Named::Range}};
   if (auto it = kNamed.find(name); it != kNamed.end())
     return std::make_unique<TNamedFunction>(name, std::move(params), it->second);
 
@@ -347,7 +382,8 @@ IValue DataFileResolver::ResolveSpecial(const std::string& name, ParamsPtr& para
     noParams();
     if (gKeyResult < 1 || gKeyResult > static_cast<int>(gKeys.size()))
       return std::make_unique<TStringLiteral>(std::string());
-    return std::make_unique<TStringLiteral>(std::string(1, gKeys[static_cast<std::size_t>(gKeyResult - 1)]));
+    return std::make_unique<TStringLiteral>(
+        std::string(1, gKeys[static_cast<std::size_t>(gKeyResult - 1)]));
   }
   return nullptr;
 }

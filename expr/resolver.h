@@ -15,7 +15,7 @@ namespace quendra::expr {
 
 // A defined variable as expressions see it.
 struct VariableValue {
-  int type = 0;      // field type code (core::FieldType)
+  int type = 0;  // field type code (core::FieldType)
   int length = 0;
   int decimals = 0;
   std::string text;  // current value

@@ -6,22 +6,29 @@ namespace quendra::expr {
 
 const char* TypeName(ValueType type) {
   switch (type) {
-    case ValueType::Object: return "Object";
-    case ValueType::String: return "String";
-    case ValueType::Float: return "Float";
-    case ValueType::Integer: return "Integer";
-    case ValueType::Enumerated: return "Enumerated";
-    case ValueType::Boolean: return "Boolean";
-    case ValueType::Missing: return "Missing";
+    case ValueType::Object:
+      return "Object";
+    case ValueType::String:
+      return "String";
+    case ValueType::Float:
+      return "Float";
+    case ValueType::Integer:
+      return "Integer";
+    case ValueType::Enumerated:
+      return "Enumerated";
+    case ValueType::Boolean:
+      return "Boolean";
+    case ValueType::Missing:
+      return "Missing";
   }
   return "?";
 }
 
 const char* OpName(Op op) {
-  static const char* const kNames[] = {"opNot",   "opExp",   "opMult", "opDivide", "opDiv",
-                                       "opMod",   "opAnd",   "opShl",  "opShr",    "opPlus",
-                                       "opMinus", "opOr",    "opXor",  "opEq",     "opNEq",
-                                       "opLT",    "opGT",    "opLTE",  "opGTE"};
+  static const char* const kNames[] = {"opNot",   "opExp", "opMult", "opDivide", "opDiv",
+                                       "opMod",   "opAnd", "opShl",  "opShr",    "opPlus",
+                                       "opMinus", "opOr",  "opXor",  "opEq",     "opNEq",
+                                       "opLT",    "opGT",  "opLTE",  "opGTE"};
   auto i = static_cast<unsigned>(op);
   return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
 }
@@ -43,7 +50,11 @@ ValueType ResultType(Op op, ValueType type) {
       break;
     case ValueType::Float:
       switch (op) {
-        case Op::opExp: case Op::opMult: case Op::opDivide: case Op::opPlus: case Op::opMinus:
+        case Op::opExp:
+        case Op::opMult:
+        case Op::opDivide:
+        case Op::opPlus:
+        case Op::opMinus:
           return ValueType::Float;
         default:
           if (relational) return ValueType::Boolean;
@@ -51,11 +62,20 @@ ValueType ResultType(Op op, ValueType type) {
       break;
     case ValueType::Integer:
       switch (op) {
-        case Op::opNot: case Op::opMult: case Op::opDiv: case Op::opMod: case Op::opAnd:
-        case Op::opShl: case Op::opShr: case Op::opPlus: case Op::opMinus: case Op::opOr:
+        case Op::opNot:
+        case Op::opMult:
+        case Op::opDiv:
+        case Op::opMod:
+        case Op::opAnd:
+        case Op::opShl:
+        case Op::opShr:
+        case Op::opPlus:
+        case Op::opMinus:
+        case Op::opOr:
         case Op::opXor:
           return ValueType::Integer;
-        case Op::opExp: case Op::opDivide:
+        case Op::opExp:
+        case Op::opDivide:
           return ValueType::Float;
         default:
           if (relational) return ValueType::Boolean;
@@ -63,7 +83,10 @@ ValueType ResultType(Op op, ValueType type) {
       break;
     case ValueType::Boolean:
       switch (op) {
-        case Op::opNot: case Op::opAnd: case Op::opOr: case Op::opXor:
+        case Op::opNot:
+        case Op::opAnd:
+        case Op::opOr:
+        case Op::opXor:
           return ValueType::Boolean;
         default:
           if (equality) return ValueType::Boolean;
@@ -71,7 +94,10 @@ ValueType ResultType(Op op, ValueType type) {
       break;
     case ValueType::Missing:
       switch (op) {
-        case Op::opMult: case Op::opDivide: case Op::opPlus: case Op::opMinus:
+        case Op::opMult:
+        case Op::opDivide:
+        case Op::opPlus:
+        case Op::opMinus:
           return ValueType::Float;
         default:
           if (equality) return ValueType::Boolean;

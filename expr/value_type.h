@@ -44,7 +44,9 @@ const char* TypeName(ValueType type);
 // "opNot", "opPlus", ... as used in messages.
 const char* OpName(Op op);
 
-inline bool IsRelational(Op op) { return op >= Op::opEq && op <= Op::opGTE; }
+inline bool IsRelational(Op op) {
+  return op >= Op::opEq && op <= Op::opGTE;
+}
 
 // True when a value of type `from` may be read as `to`: the same type, or
 // neither is Object and `from` comes later in the numbering.

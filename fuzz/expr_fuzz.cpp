@@ -23,10 +23,14 @@ inline expr::DataFileResolver& ExprFuzzResolver() {
       int type, length, decimals;
       const char* text;
     };
-    for (const Spec& s : {Spec{"AGE", core::ftInteger, 3, 0, "34"}, {"SEX", core::ftText, 1, 0, "M"},
-                          {"W", core::ftFloat, 6, 2, "72.50"}, {"D", core::ftDateDMY, 10, 0, "25/12/2004"},
-                          {"B", core::ftBoolean, 1, 0, "Y"}, {"E", core::ftInteger, 2, 0, ""},
-                          {"Q", core::ftQuestion, 0, 0, ""}, {"ID", core::ftIdNum, 12, 0, "99999999999"}}) {
+    for (const Spec& s : {Spec{"AGE", core::ftInteger, 3, 0, "34"},
+                          {"SEX", core::ftText, 1, 0, "M"},
+                          {"W", core::ftFloat, 6, 2, "72.50"},
+                          {"D", core::ftDateDMY, 10, 0, "25/12/2004"},
+                          {"B", core::ftBoolean, 1, 0, "Y"},
+                          {"E", core::ftInteger, 2, 0, ""},
+                          {"Q", core::ftQuestion, 0, 0, ""},
+                          {"ID", core::ftIdNum, 12, 0, "99999999999"}}) {
       auto f = std::make_unique<core::TeField>();
       f->FName = s.name;
       f->Felttype = static_cast<std::uint8_t>(s.type);

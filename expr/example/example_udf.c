@@ -24,9 +24,9 @@ static const struct {
   int16_t type;
   const char* entry;
 } functions[] = {
-    {"TWICE", QUENDRA_UDF_FLOAT, "udf_twice"},     {"Greet", QUENDRA_UDF_STRING, "udf_greet"},
-    {"NARGS", QUENDRA_UDF_INTEGER, "udf_nargs"},   {"ISEVEN", QUENDRA_UDF_BOOLEAN, "udf_iseven"},
-    {"FAILS", QUENDRA_UDF_INTEGER, "udf_fails"},   {"GONE", QUENDRA_UDF_FLOAT, "udf_not_there"},
+    {"TWICE", QUENDRA_UDF_FLOAT, "udf_twice"},   {"Greet", QUENDRA_UDF_STRING, "udf_greet"},
+    {"NARGS", QUENDRA_UDF_INTEGER, "udf_nargs"}, {"ISEVEN", QUENDRA_UDF_BOOLEAN, "udf_iseven"},
+    {"FAILS", QUENDRA_UDF_INTEGER, "udf_fails"}, {"GONE", QUENDRA_UDF_FLOAT, "udf_not_there"},
 };
 
 EXPORT int16_t GetUDFCount(void) {

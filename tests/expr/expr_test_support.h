@@ -40,12 +40,18 @@ inline std::unique_ptr<core::TDatafileInfo> MakeDatafile(const std::vector<Field
 // Reads a node by its own type.
 inline std::string Show(const TExpression& node) {
   switch (node.ExprType()) {
-    case ValueType::String: return "String:" + node.AsString();
-    case ValueType::Float: return "Float:" + FloatToText(node.AsFloat());
-    case ValueType::Integer: return "Integer:" + IntToText(node.AsInteger());
-    case ValueType::Boolean: return std::string("Boolean:") + (node.AsBoolean() ? "TRUE" : "FALSE");
-    case ValueType::Missing: return "Missing:" + node.AsString();
-    default: return std::string(TypeName(node.ExprType())) + ":?";
+    case ValueType::String:
+      return "String:" + node.AsString();
+    case ValueType::Float:
+      return "Float:" + FloatToText(node.AsFloat());
+    case ValueType::Integer:
+      return "Integer:" + IntToText(node.AsInteger());
+    case ValueType::Boolean:
+      return std::string("Boolean:") + (node.AsBoolean() ? "TRUE" : "FALSE");
+    case ValueType::Missing:
+      return "Missing:" + node.AsString();
+    default:
+      return std::string(TypeName(node.ExprType())) + ":?";
   }
 }
 

@@ -1,9 +1,10 @@
 // External function libraries: approval, loading, listing and calling.
+#include "expr/external_library.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "expr/external_library.h"
 #include "expr_test_support.h"
 #include "support/scripted_interaction.h"
 

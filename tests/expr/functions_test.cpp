@@ -105,8 +105,14 @@ TEST(BuiltinFunctions, Math) {
 TEST(BuiltinFunctions, Text) {
   RunTable({
       {"UPPER('abc z')", "String:ABC Z"},
-      {"UPPER('stra\xDF" "e \xE9\xFF\x9A')", "String:STRA\xDF" "E \xC9\x9F\x8A"},
-      {"LOWER('\xC0" "B\x8C')", "String:\xE0" "b\x9C"},
+      {"UPPER('stra\xDF"
+       "e \xE9\xFF\x9A')",
+       "String:STRA\xDF"
+       "E \xC9\x9F\x8A"},
+      {"LOWER('\xC0"
+       "B\x8C')",
+       "String:\xE0"
+       "b\x9C"},
       {"UPPER(12)", "String:12"},
       {"COPY('abcdef', 2, 3)", "String:bcd"},
       {"COPY('abc', 0, 2)", "String:ab"},

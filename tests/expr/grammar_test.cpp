@@ -26,9 +26,9 @@ TEST(Grammar, PrecedenceAndAssociativity) {
   RunTable({
       {"1 + 2 * 3", "Integer:7"},
       {"(1 + 2) * 3", "Integer:9"},
-      {"2 ^ 3 ^ 2", "Float:64"},          // left to right: (2^3)^2
-      {"2 * 3 ^ 2", "Float:18"},          // ^ above *
-      {"10 - 4 - 3", "Integer:3"},        // (10-4)-3
+      {"2 ^ 3 ^ 2", "Float:64"},    // left to right: (2^3)^2
+      {"2 * 3 ^ 2", "Float:18"},    // ^ above *
+      {"10 - 4 - 3", "Integer:3"},  // (10-4)-3
       {"100 DIV 10 DIV 5", "Integer:2"},
       {"8 / 2 / 2", "Float:2"},
       {"6 - 2 + 1", "Integer:5"},
@@ -41,7 +41,7 @@ TEST(Grammar, PrecedenceAndAssociativity) {
 
 TEST(Grammar, UnaryBindsToTheNextFactor) {
   RunTable({
-      {"-(0 - 3) ^ 2", "Float:9"},  // (-(0-3))^2; -((0-3)^2) would be -9
+      {"-(0 - 3) ^ 2", "Float:9"},     // (-(0-3))^2; -((0-3)^2) would be -9
       {"NOT 0 = 1", "Boolean:FALSE"},  // (NOT 0) = 1; NOT (0 = 1) would be TRUE
       {"- -3", "Integer:3"},
       {"+4", "Integer:4"},
@@ -60,7 +60,7 @@ TEST(Grammar, ExamplesOfTheLanguage) {
       {"1 + 'ab'", "String:1ab"},
       {"'25/12/2004' > '01/01/2004'", "Boolean:TRUE"},
       {"'02/01/2004' > '01/02/2004'", "Boolean:FALSE"},  // dates, not texts
-      {"'12/25/2004'", "String:12/25/2004"},              // not a day-month date
+      {"'12/25/2004'", "String:12/25/2004"},             // not a day-month date
       {"'25/12/2004' = 38346", "Boolean:TRUE"},
       {". = .", "Boolean:TRUE"},
       {"5 = .", "Boolean:FALSE"},
@@ -155,9 +155,18 @@ TEST(Grammar, NumberedErrorsCarryTheirNumber) {
     const char* text;
     int number;
   };
-  for (const NumberCase& c : {NumberCase{"1e+5", 23036}, {"'x", 23038}, {"$", 23044}, {"* 1", 23046},
-                              {"(", 23048}, {"(1", 23050}, {"ABS(1", 23052}, {"FOO", 23054},
-                              {"ABS('x')", 23056}, {"#", 23058}, {"1 2", 23060}, {"'a'-1", 23000}}) {
+  for (const NumberCase& c : {NumberCase{"1e+5", 23036},
+                              {"'x", 23038},
+                              {"$", 23044},
+                              {"* 1", 23046},
+                              {"(", 23048},
+                              {"(1", 23050},
+                              {"ABS(1", 23052},
+                              {"FOO", 23054},
+                              {"ABS('x')", 23056},
+                              {"#", 23058},
+                              {"1 2", 23060},
+                              {"'a'-1", 23000}}) {
     try {
       CreateExpression(c.text, nullptr);
       ADD_FAILURE() << c.text << " parsed";
@@ -170,7 +179,8 @@ TEST(Grammar, NumberedErrorsCarryTheirNumber) {
 
 TEST(Grammar, RelationalNodeRejectsOtherOperators) {
   try {
-    TRelationalOp op(Op::opPlus, std::make_unique<TIntegerLiteral>(1), std::make_unique<TIntegerLiteral>(2));
+    TRelationalOp op(Op::opPlus, std::make_unique<TIntegerLiteral>(1),
+                     std::make_unique<TIntegerLiteral>(2));
     FAIL();
   } catch (const EExpression& e) {
     EXPECT_EQ(std::string(e.what()), "opPlus is not relational operator");

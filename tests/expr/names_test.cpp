@@ -90,7 +90,7 @@ TEST_F(Names, FieldsAndVariablesAreSnapshots) {
       {"Q1", "Missing:"},
       {"Q1 = .", "Boolean:TRUE"},
       {"AGE = .", "Boolean:FALSE"},
-      {"TOTAL", "Float:12.5"},     // a variable
+      {"TOTAL", "Float:12.5"},  // a variable
       {"VEMPTY = .", "Boolean:TRUE"},
       {"LABEL1", "Missing:"},
       {"PHONE", "ERR:Unknown identifier PHONE"},  // a type without a value
@@ -158,7 +158,7 @@ TEST_F(Names, DateAndTimeFunctions) {
       {"YEAR(1e12)", "ERR:Invalid date value"},
       {"DAYOFWEEK('26/12/2004')", "Integer:7"},  // a Sunday
       {"DAYOFWEEK('27/12/2004')", "Integer:1"},
-      {"WEEKNUM('01/01/2005')", "Integer:53"},   // a Saturday
+      {"WEEKNUM('01/01/2005')", "Integer:53"},  // a Saturday
       {"TIME2NUM(13.30)", "Float:0.5625"},
       {"NUM2TIME(0.5625)", "Float:13.3"},
       {"NUM2TIME(0.99999)", "Float:24"},  // 23.60 rounds up to the next hour
@@ -178,7 +178,8 @@ TEST_F(Names, OtherSpecialNames) {
       {"ISBLANK(Q1) + ''", "String:TRUE"},
       {"SOUNDEX('Robert')", "String:" + core::Soundex("Robert")},
       {"SOUNDEX(NAME) = SOUNDEX('Jon Smith')",
-       core::Soundex("John Smith") == core::Soundex("Jon Smith") ? "Boolean:TRUE" : "Boolean:FALSE"},
+       core::Soundex("John Smith") == core::Soundex("Jon Smith") ? "Boolean:TRUE"
+                                                                 : "Boolean:FALSE"},
       {"RANGE(AGE, 18, 65)", "Boolean:TRUE"},
       {"RANGE(AGE, 35, 65)", "Boolean:FALSE"},
       {"RANGE(AGE, 18)", "ERR:Invalid parameters to RANGE"},

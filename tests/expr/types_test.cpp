@@ -21,9 +21,9 @@ void RunTable(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.expected) << "expression: " << c.text;
 }
 
-constexpr ValueType kAllTypes[] = {ValueType::Object,     ValueType::String,  ValueType::Float,
-                                   ValueType::Integer,    ValueType::Enumerated,
-                                   ValueType::Boolean,    ValueType::Missing};
+constexpr ValueType kAllTypes[] = {ValueType::Object,  ValueType::String,     ValueType::Float,
+                                   ValueType::Integer, ValueType::Enumerated, ValueType::Boolean,
+                                   ValueType::Missing};
 
 TEST(TypeRules, CommonTypeIsTheSmallerNumber) {
   EXPECT_EQ(CommonType(ValueType::Integer, ValueType::Float), ValueType::Float);
@@ -50,15 +50,27 @@ TEST(TypeRules, OperatorTable) {
   };
   const Row rows[] = {
       {S, relational({{Op::opPlus, S}}, true)},
-      {F, relational({{Op::opExp, F}, {Op::opMult, F}, {Op::opDivide, F}, {Op::opPlus, F},
-                      {Op::opMinus, F}}, true)},
-      {I, relational({{Op::opNot, I}, {Op::opMult, I}, {Op::opDiv, I}, {Op::opMod, I},
-                      {Op::opAnd, I}, {Op::opShl, I}, {Op::opShr, I}, {Op::opPlus, I},
-                      {Op::opMinus, I}, {Op::opOr, I}, {Op::opXor, I}, {Op::opExp, F},
-                      {Op::opDivide, F}}, true)},
+      {F,
+       relational(
+           {{Op::opExp, F}, {Op::opMult, F}, {Op::opDivide, F}, {Op::opPlus, F}, {Op::opMinus, F}},
+           true)},
+      {I, relational({{Op::opNot, I},
+                      {Op::opMult, I},
+                      {Op::opDiv, I},
+                      {Op::opMod, I},
+                      {Op::opAnd, I},
+                      {Op::opShl, I},
+                      {Op::opShr, I},
+                      {Op::opPlus, I},
+                      {Op::opMinus, I},
+                      {Op::opOr, I},
+                      {Op::opXor, I},
+                      {Op::opExp, F},
+                      {Op::opDivide, F}},
+                     true)},
       {B, relational({{Op::opNot, B}, {Op::opAnd, B}, {Op::opOr, B}, {Op::opXor, B}}, false)},
-      {ValueType::Missing, relational({{Op::opMult, F}, {Op::opDivide, F}, {Op::opPlus, F},
-                                       {Op::opMinus, F}}, false)},
+      {ValueType::Missing,
+       relational({{Op::opMult, F}, {Op::opDivide, F}, {Op::opPlus, F}, {Op::opMinus, F}}, false)},
       {ValueType::Object, relational({}, false)},
       {ValueType::Enumerated, {}},
   };
@@ -69,15 +81,16 @@ TEST(TypeRules, OperatorTable) {
       for (const auto& a : row.allowed)
         if (a.first == op) want = &a;
       if (want) {
-        EXPECT_EQ(ResultType(op, row.type), want->second) << OpName(op) << " " << TypeName(row.type);
+        EXPECT_EQ(ResultType(op, row.type), want->second)
+            << OpName(op) << " " << TypeName(row.type);
       } else {
         try {
           ResultType(op, row.type);
           ADD_FAILURE() << OpName(op) << " allowed on " << TypeName(row.type);
         } catch (const EExpression& e) {
           EXPECT_EQ(e.textNumber(), 23000);
-          EXPECT_EQ(std::string(e.what()),
-                    std::string("Operator ") + OpName(op) + " incompatible with " + TypeName(row.type));
+          EXPECT_EQ(std::string(e.what()), std::string("Operator ") + OpName(op) +
+                                               " incompatible with " + TypeName(row.type));
         }
       }
     }
@@ -138,9 +151,14 @@ TEST(ReadingRules, LiteralsAndDefaults) {
     EXPECT_EQ(attempt([&] { return node->AsString(); }), r.asString) << r.text;
     EXPECT_EQ(attempt([&] { return FloatToText(node->AsFloat()); }), r.asFloat) << r.text;
     EXPECT_EQ(attempt([&] { return IntToText(node->AsInteger()); }), r.asInteger) << r.text;
-    EXPECT_EQ(attempt([&] { return std::string(node->AsBoolean() ? "1" : "0"); }), r.asBoolean) << r.text;
-    EXPECT_EQ(attempt([&] { node->AsObject(); return std::string(); }),
-              "Cannot read " + node->TypeName() + " as object") << r.text;
+    EXPECT_EQ(attempt([&] { return std::string(node->AsBoolean() ? "1" : "0"); }), r.asBoolean)
+        << r.text;
+    EXPECT_EQ(attempt([&] {
+                node->AsObject();
+                return std::string();
+              }),
+              "Cannot read " + node->TypeName() + " as object")
+        << r.text;
   }
 }
 
@@ -153,8 +171,8 @@ TEST(Evaluation, ArithmeticAndLogic) {
       {"6 AND 3", "Integer:2"},
       {"6 OR 3", "Integer:7"},
       {"6 XOR 3", "Integer:5"},
-      {"1 SHL 33", "Integer:2"},     // shift count modulo 32
-      {"-1 SHR 28", "Integer:15"},   // fills with zeros
+      {"1 SHL 33", "Integer:2"},    // shift count modulo 32
+      {"-1 SHR 28", "Integer:15"},  // fills with zeros
       {"-16 SHR 2", "Integer:1073741820"},
       {"2 ^ 0.5 * 2 ^ 0.5", "Float:2"},
       {"1.5 * 2", "Float:3"},
@@ -183,10 +201,14 @@ TEST(Evaluation, ArithmeticFailuresAreTheirOwnKind) {
     const char* text;
     const char* message;
   };
-  for (const Row& r : {Row{"1 / 0", kFloatDivideByZero}, {"0 / 0", kInvalidFloatOp},
-                       {"1 DIV 0", kDivideByZero}, {"1 MOD 0", kDivideByZero},
-                       {"0 ^ 2", kInvalidFloatOp}, {"(-2) ^ 2", kInvalidFloatOp},
-                       {"1e308 * 10", kFloatOverflow}, {"1e308 + 1e308", kFloatOverflow},
+  for (const Row& r : {Row{"1 / 0", kFloatDivideByZero},
+                       {"0 / 0", kInvalidFloatOp},
+                       {"1 DIV 0", kDivideByZero},
+                       {"1 MOD 0", kDivideByZero},
+                       {"0 ^ 2", kInvalidFloatOp},
+                       {"(-2) ^ 2", kInvalidFloatOp},
+                       {"1e308 * 10", kFloatOverflow},
+                       {"1e308 + 1e308", kFloatOverflow},
                        {"10 ^ 400", kFloatOverflow}}) {
     IValue node = CreateExpression(r.text, nullptr);
     try {
@@ -230,12 +252,23 @@ TEST(FloatText, GeneralFormat) {
     double value;
     const char* text;
   };
-  for (const Row& r : {Row{0, "0"}, {100, "100"}, {-2.5, "-2.5"}, {0.1, "0.1"},
-                       {1.0 / 3, "0.333333333333333"}, {2.0 / 3, "0.666666666666667"},
-                       {1e20, "1E20"}, {1.5e-7, "1.5E-7"}, {0.0001, "0.0001"}, {0.00001, "1E-5"},
+  for (const Row& r : {Row{0, "0"},
+                       {100, "100"},
+                       {-2.5, "-2.5"},
+                       {0.1, "0.1"},
+                       {1.0 / 3, "0.333333333333333"},
+                       {2.0 / 3, "0.666666666666667"},
+                       {1e20, "1E20"},
+                       {1.5e-7, "1.5E-7"},
+                       {0.0001, "0.0001"},
+                       {0.00001, "1E-5"},
                        {123456789012345678.0, "1.23456789012346E17"},
-                       {999999999999999.0, "999999999999999"}, {1e15, "1E15"},
-                       {-0.0, "0"}, {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"}, {NAN, "NAN"}})
+                       {999999999999999.0, "999999999999999"},
+                       {1e15, "1E15"},
+                       {-0.0, "0"},
+                       {HUGE_VAL, "INF"},
+                       {-HUGE_VAL, "-INF"},
+                       {NAN, "NAN"}})
     EXPECT_EQ(FloatToText(r.value), r.text) << r.value;
 }
 
