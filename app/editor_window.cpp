@@ -326,6 +326,13 @@ bool EditorWindow::saveAs(const QString& path) {
 
 bool EditorWindow::writeFile(const QString& path) {
   const std::string bytes = text();
+  // Text pasted from elsewhere may hold characters the file's code page lacks.
+  if (EditorTextFromFile(bytes) != edit_->toPlainText() &&
+      core::WarningDlg(ui_, core::Format("Some characters of %s cannot be stored in a "
+                                         "Windows-1252 text file and would be saved as \"?\"."
+                                         "\r\rSave anyway?",
+                                         {FromQt(path)})) != core::mbOK)
+    return false;
   // Written beside the old file and renamed over it, so a failed write never
   // leaves a half-written questionnaire behind.
   held_.reset();

@@ -100,6 +100,21 @@ class TestEditor : public QObject {
     QCOMPARE(ReadAll(path("typed.qes")), QByteArray("Name ___\r\nV\xe6gt ##\r\n"));
   }
 
+  void unstorableCharactersAsked() {
+    ScriptedInteraction ui;
+    EditorWindow w(ui);
+    w.newFile();
+    w.textEdit()->insertPlainText(QStringLiteral("Name \u4e2d ___"));
+    ui.answers = {quendra::core::mbCancel};
+    QVERIFY(!w.saveAs(path("cjk.qes")));
+    QVERIFY(!QFile::exists(path("cjk.qes")));
+    QVERIFY(w.isModified());
+    ui.answers = {quendra::core::mbOK};
+    QVERIFY(w.saveAs(path("cjk.qes")));
+    QCOMPARE(ReadAll(path("cjk.qes")), QByteArray("Name ? ___"));
+    QCOMPARE(ui.messages.size(), std::size_t(2));
+  }
+
   void openReplacesTabs() {
     QVERIFY(WriteAll(path("tabs.qes"), QByteArray("a\tb\r\n\t\tc\r\n")));
     Editors().settings.numTab = 3;
