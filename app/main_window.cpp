@@ -324,6 +324,7 @@ void MainWindow::buildProcessToolBar() {
 }
 
 void MainWindow::buildEditorToolBar() {
+  addToolBarBreak();  // its own row, so neither toolbar is cut off on narrow screens
   editorBar_ = addToolBar(QString());
   editorBar_->setObjectName("editorToolBar");
   editorBar_->setMovable(false);
