@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/data_form_window.h"
 #include "app/editor_state.h"
 #include "app/editor_window.h"
 #include "app/help_window.h"
@@ -619,11 +620,34 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   if (!opened.df) return false;
   opened.df->AutoSave = context_.commandLine.autoSave;
   opened.df->Confirm = context_.commandLine.confirm;
-  // The data file, its checks and index are open; the entry form that would
-  // show them comes with the data form window.
-  core::InfoMsg(ui_, "Data entry forms are not available in this version yet: " + FromQt(full) +
-                         " was read and checked, and is closed again.");
-  return false;
+  core::QesSettings layout;
+  layout.nameCase = context_.settings.nameCase;
+  layout.tabValue = context_.settings.tabValue;
+  layout.lineHeight = context_.settings.lineHeight;
+  layout.firstId = context_.settings.firstId;
+  layout.datesTo10 = false;
+  std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout);
+  if (!form) return false;
+  if (context_.settings.hideToolBars) {
+    const bool process = processBar_->isVisibleTo(this);
+    const bool editor = editorBar_->isVisibleTo(this);
+    processBar_->hide();
+    editorBar_->hide();
+    connect(form.get(), &QObject::destroyed, this, [this, process, editor] {
+      processBar_->setVisible(process);
+      editorBar_->setVisible(editor);
+      updateToolbarMenu();
+    });
+  }
+  form->setProperty(kChildKindProperty, QStringLiteral("dataform"));
+  form->setWindowTitle(QFileInfo(full).fileName());
+  connect(form.get(), &DataFormWindow::statusPanelChanged, this, [this](int panel, const QString& text) {
+    if (QLabel* label = statusPanel(panel)) label->setText(text);
+  });
+  DataFormWindow* shown = form.release();
+  addChild(shown);
+  shown->start(context_.settings.firstId);
+  return true;
 }
 
 void MainWindow::showCheckErrors(const std::string& checkFile, const std::string& errors) {

@@ -130,6 +130,22 @@ class TestMainWindow : public QObject {
              std::vector<std::string>{core::Format(core::GetText(20102), {"30"})});
   }
 
+  // A data file opens in a data form; the toolbars hide while it is open.
+  void openDataFileForEntry() {
+    context_ = freshContext();
+    const QString rec = dir_.filePath("ids.rec");
+    QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/entry/ids.rec"), rec));
+    QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/entry/IDS.CHK"), dir_.filePath("IDS.CHK"));
+    app::MainWindow w(context_);
+    QVERIFY2(w.DoOpenDatafile(rec), ui_.messageTexts().empty() ? "" : ui_.messageTexts()[0].c_str());
+    QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(!w.buttonStatus().openOk);
+    QVERIFY(!w.processToolBar()->isVisibleTo(&w));
+    QVERIFY(w.CloseAll());
+    QVERIFY(w.processToolBar()->isVisibleTo(&w));
+    QVERIFY(w.buttonStatus().free);
+  }
+
   void closeWritesSettings() {
     context_ = freshContext();
     const QString qes = dir_.filePath("close.qes");
