@@ -98,7 +98,9 @@ int RunEval(const std::vector<std::string>& args) {
           if (!root->CanReadAs(expr::ValueType::Boolean))
             throw expr::EExpression(
                 0, "The expression is not a condition (it gives " + root->TypeName() + ")");
-          bool selected = root->AsBoolean() && !expr::ResultIsMissing();
+          // A condition selects on its truth alone, as IF and record filters do:
+          // ISBLANK(AGE) must pick the records where AGE is empty.
+          bool selected = root->AsBoolean();
           if (selected) {
             ++matches;
             if (!count) out.Add(recordNumber + "\n");

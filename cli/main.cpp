@@ -78,7 +78,10 @@ int main(int argc, char** argv) {
     if (name != c.name) continue;
     if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
       std::cout << "Usage: quendra-cli " << c.usage << "\n\n" << c.summary << "\n";
-      if (c.help && *c.help) std::cout << "\n" << c.help;
+      if (c.help && *c.help) {
+        std::string help = c.help;
+        std::cout << "\n" << help << (help.back() == '\n' ? "" : "\n");
+      }
       return kExitDone;
     }
     // Global switches may also follow the command name.
