@@ -18,12 +18,12 @@ using namespace quendra;
 
 std::unique_ptr<core::TDatafileInfo> Record() {
   auto df = core::NewDataFileInfo();
-  struct Spec {
+  struct FieldDef {
     const char* name;
     int type, length, decimals;
     const char* text;
   };
-  for (const Spec& s : {Spec{"ID", core::ftIdNum, 8, 0, "1234"},
+  for (const FieldDef& s : {FieldDef{"ID", core::ftIdNum, 8, 0, "1234"},
                         {"NAME", core::ftText, 20, 0, "John Smith"},
                         {"CITY", core::ftUpperText, 10, 0, "LONDON"},
                         {"SEX", core::ftText, 1, 0, "M"},

@@ -65,10 +65,10 @@ std::string Format(const std::string& pattern, std::initializer_list<std::string
       ++j;
     if (j < pattern.size() && (pattern[j] == 's' || pattern[j] == 'd' || pattern[j] == 'u') &&
         next != args.end()) {
-      std::string spec = pattern.substr(i + 1, j - i - 1);
-      bool left = !spec.empty() && spec[0] == '-';
+      std::string flags = pattern.substr(i + 1, j - i - 1);
+      bool left = !flags.empty() && flags[0] == '-';
       std::size_t width = 0;
-      for (char d : spec)
+      for (char d : flags)
         if (std::isdigit(static_cast<unsigned char>(d))) width = width * 10 + static_cast<std::size_t>(d - '0');
       std::string value = *next++;
       if (value.size() < width) {

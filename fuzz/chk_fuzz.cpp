@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!df) return 0;
   df->RecFileName = "/nonexistent/fuzz.rec";
   df->ChkFileName = "/nonexistent/fuzz.chk";
-  for (const auto& spec : kFields) {
+  for (const auto& def : kFields) {
     auto f = std::make_unique<quendra::core::TeField>();
-    f->FName = spec.name;
-    f->Felttype = spec.type;
-    f->FLength = spec.length;
+    f->FName = def.name;
+    f->Felttype = def.type;
+    f->FLength = def.length;
     df->FieldList.push_back(std::move(f));
   }
   quendra::checks::TCheckObj reader;  // no interaction: revise questions answer No

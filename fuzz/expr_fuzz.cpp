@@ -18,12 +18,12 @@ namespace quendra::fuzz {
 inline expr::DataFileResolver& ExprFuzzResolver() {
   static std::unique_ptr<core::TDatafileInfo> df = [] {
     auto d = core::NewDataFileInfo();
-    struct Spec {
+    struct FieldDef {
       const char* name;
       int type, length, decimals;
       const char* text;
     };
-    for (const Spec& s : {Spec{"AGE", core::ftInteger, 3, 0, "34"},
+    for (const FieldDef& s : {FieldDef{"AGE", core::ftInteger, 3, 0, "34"},
                           {"SEX", core::ftText, 1, 0, "M"},
                           {"W", core::ftFloat, 6, 2, "72.50"},
                           {"D", core::ftDateDMY, 10, 0, "25/12/2004"},

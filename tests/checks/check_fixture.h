@@ -33,13 +33,13 @@ inline std::unique_ptr<core::TDatafileInfo> MakeDatafile(const std::vector<Field
   auto df = core::NewDataFileInfo();
   df->RecFileName = "/tmp/quendra-checks-test/clinic.rec";
   df->ChkFileName = "/tmp/quendra-checks-test/clinic.chk";
-  for (const auto& spec : fields) {
+  for (const auto& def : fields) {
     auto f = std::make_unique<core::TeField>();
     f->ResetCheckProperties();
-    f->FName = spec.name;
-    f->Felttype = static_cast<std::uint8_t>(spec.type);
-    f->FLength = static_cast<std::uint8_t>(spec.length);
-    f->FNumDecimals = static_cast<std::uint8_t>(spec.decimals);
+    f->FName = def.name;
+    f->Felttype = static_cast<std::uint8_t>(def.type);
+    f->FLength = static_cast<std::uint8_t>(def.length);
+    f->FNumDecimals = static_cast<std::uint8_t>(def.decimals);
     df->FieldList.push_back(std::move(f));
   }
   return df;

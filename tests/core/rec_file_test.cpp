@@ -26,14 +26,14 @@ std::unique_ptr<TDatafileInfo> DemoFile(const std::string& path) {
   auto df = NewDataFileInfo();
   df->RecFileName = path;
   df->FileLabel = "Demo";
-  struct Spec {
+  struct FieldDef {
     const char* name;
     int type, length, decimals, qx, qy, fx, fy;
     const char* question;
   };
-  for (const Spec& s : {Spec{"NAME", ftText, 6, 0, 1, 1, 6, 1, "Name "}, Spec{"AGE", ftInteger, 2, 0, 1, 2, 5, 2, "Age "},
-                        Spec{"WEIGHT", ftFloat, 5, 1, 7, 2, 16, 2, "  Weight "},
-                        Spec{"SEX", ftBoolean, 1, 0, 1, 3, 5, 3, "Sex "}}) {
+  for (const FieldDef& s : {FieldDef{"NAME", ftText, 6, 0, 1, 1, 6, 1, "Name "}, FieldDef{"AGE", ftInteger, 2, 0, 1, 2, 5, 2, "Age "},
+                        FieldDef{"WEIGHT", ftFloat, 5, 1, 7, 2, 16, 2, "  Weight "},
+                        FieldDef{"SEX", ftBoolean, 1, 0, 1, 3, 5, 3, "Sex "}}) {
     auto f = MakeField(s.name, s.type, s.length, s.question, s.decimals);
     f->FQuestX = s.qx;
     f->FQuestY = s.qy;

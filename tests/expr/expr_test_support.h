@@ -25,13 +25,13 @@ struct FieldSpec {
 
 inline std::unique_ptr<core::TDatafileInfo> MakeDatafile(const std::vector<FieldSpec>& fields) {
   auto df = core::NewDataFileInfo();
-  for (const auto& spec : fields) {
+  for (const auto& def : fields) {
     auto f = std::make_unique<core::TeField>();
-    f->FName = spec.name;
-    f->Felttype = static_cast<std::uint8_t>(spec.type);
-    f->FLength = static_cast<std::uint8_t>(spec.length);
-    f->FNumDecimals = static_cast<std::uint8_t>(spec.decimals);
-    f->FFieldText = spec.text;
+    f->FName = def.name;
+    f->Felttype = static_cast<std::uint8_t>(def.type);
+    f->FLength = static_cast<std::uint8_t>(def.length);
+    f->FNumDecimals = static_cast<std::uint8_t>(def.decimals);
+    f->FFieldText = def.text;
     df->FieldList.push_back(std::move(f));
   }
   return df;
