@@ -61,16 +61,7 @@ PasswordDialog::PasswordDialog(core::Interaction& ui, const QString& fileName, M
     form->addRow(retypeLabel, retype_);
   }
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-  ok->setObjectName("okButton");
-  ok->setProperty(kTextNumberProperty, 3114);
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  cancel->setObjectName("cancelButton");
-  cancel->setProperty(kTextNumberProperty, 3116);
-  connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
+  QDialogButtonBox* buttons = MakeOkCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(name);

@@ -78,16 +78,7 @@ TSelectFilesForm::TSelectFilesForm(core::Interaction& ui, QWidget* parent)
   grid->addWidget(second_, 3, 0);
   grid->addWidget(secondBrowse, 3, 1);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-  ok->setObjectName("okButton");
-  ok->setProperty(kTextNumberProperty, 3114);
-  ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
-  cancel->setObjectName("cancelButton");
-  cancel->setProperty(kTextNumberProperty, 3116);
-  connect(buttons, &QDialogButtonBox::accepted, this, &TSelectFilesForm::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &TSelectFilesForm::reject);
+  QDialogButtonBox* buttons = MakeOkCancelButtons(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -78,6 +81,20 @@ void TranslateForm(QWidget* window) {
   const int own = TextNumber(window);
   if (own != 0) window->setWindowTitle(Tr(own));
   for (QObject* child : window->findChildren<QObject*>()) TranslateObject(child);
+}
+
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog) {
+  auto* buttons = new QDialogButtonBox(dialog);
+  QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
+  ok->setObjectName("okButton");
+  ok->setProperty(kTextNumberProperty, 3114);
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+  cancel->setObjectName("cancelButton");
+  cancel->setProperty(kTextNumberProperty, 3116);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
 }
 
 }  // namespace quendra::app

@@ -2,6 +2,8 @@
 // Applies the numbered texts to a window. Each control keeps the number of its
 // text in the dynamic property "textNumber" (0 or absent: not translated).
 
+class QDialog;
+class QDialogButtonBox;
 class QWidget;
 
 namespace quendra::app {
@@ -22,5 +24,9 @@ inline constexpr const char* kRadioGroupProperty = "radioGroup";
 // - radio groups (see kRadioGroupProperty) and combo boxes (item i = number + i).
 // A number without text gives "**<number>**", which is applied like any text.
 void TranslateForm(QWidget* window);
+
+// An OK (default) and Cancel button box for `dialog`, numbered for translation
+// (objects "okButton" and "cancelButton"), wired to accept() and reject().
+QDialogButtonBox* MakeOkCancelButtons(QDialog* dialog);
 
 }  // namespace quendra::app
