@@ -9,6 +9,7 @@
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/rec_sample.h"
+#include "bench/bench_data.h"
 #include "entry/entry_session.h"
 
 namespace {
@@ -16,16 +17,7 @@ namespace {
 using namespace quendra;
 using namespace quendra::core;
 
-class Quiet : public Interaction {
- public:
-  Button showMessage(const MessageRequest&) override { return mbNo; }
-  std::optional<SecretString> askPassword(const PasswordRequest&) override { return std::nullopt; }
-  std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
-  void progressBegin(const std::string&, long long) override {}
-  void progressStep(long long, const std::string&) override {}
-  void progressEnd() override {}
-  bool cancelRequested() override { return false; }
-};
+using quendra::bench::Quiet;
 
 class NoForm : public entry::FormView {
  public:
@@ -33,17 +25,10 @@ class NoForm : public entry::FormView {
   void setFieldText(int, const std::string&) override {}
 };
 
-const std::string kDir = std::filesystem::temp_directory_path().string() + "/quendra-bench";
-const std::string kFile = kDir + "/entry-million.rec";
-
+// Made anew each run: entry writes records into it.
 const std::string& Million() {
-  static const bool made = [] {
-    std::filesystem::create_directories(kDir);
-    Quiet ui;
-    return WriteSampleDataFile(ui, kFile, {.records = 1'000'000, .seed = 3, .keys = true});
-  }();
-  (void)made;
-  return kFile;
+  static const std::string path = quendra::bench::MakeMillionRecordFile("entry-million.rec", 3, false);
+  return path;
 }
 
 // Opens the sample for entry as the data form does: fields, keys, index.

@@ -9,35 +9,20 @@
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/rec_sample.h"
+#include "bench/bench_data.h"
 
 namespace {
 
 using namespace quendra::core;
 
-class Quiet : public Interaction {
- public:
-  Button showMessage(const MessageRequest&) override { return mbNo; }
-  std::optional<SecretString> askPassword(const PasswordRequest&) override { return std::nullopt; }
-  std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
-  void progressBegin(const std::string&, long long) override {}
-  void progressStep(long long, const std::string&) override {}
-  void progressEnd() override {}
-  bool cancelRequested() override { return false; }
-};
+using quendra::bench::Quiet;
 
 const std::string kDir = std::filesystem::temp_directory_path().string() + "/quendra-bench";
-const std::string kMillion = kDir + "/million.rec";
 
 // The 1,000,000-record file, made once and reused by later runs.
 const std::string& Million() {
-  static const bool made = [] {
-    std::filesystem::create_directories(kDir);
-    if (std::filesystem::exists(kMillion) && std::filesystem::exists(kDir + "/million.eix")) return true;
-    Quiet ui;
-    return WriteSampleDataFile(ui, kMillion, {.records = 1'000'000, .seed = 1, .keys = true});
-  }();
-  (void)made;
-  return kMillion;
+  static const std::string path = quendra::bench::MakeMillionRecordFile("million.rec", 1, true);
+  return path;
 }
 
 std::unique_ptr<TDatafileInfo> OpenWithKeys(Quiet& ui, const std::string& path) {
