@@ -43,6 +43,7 @@ expect 0 "eval --count ISBLANK" -- "$cli" eval --count big.rec "ISBLANK(AGE)"
 # A damaged value is a finding (exit 1), not a failure: spoil the first date of the records.
 expect 0 "info of the sample" -- "$cli" info big.rec
 header=$(sed -n 's/^Header:[[:space:]]*\([0-9]*\) bytes.*/\1/p' out.txt)
+reclen=$(sed -n 's/^Record length:[[:space:]]*\([0-9]*\) bytes.*/\1/p' out.txt)
 python3 - "$header" <<'PY'
 import sys
 data = bytearray(open("big.rec", "rb").read())
@@ -53,6 +54,20 @@ PY
 expect 1 "verify reports a damaged date" -- "$cli" verify big.rec
 contains out.txt "BIRTH" "verify names the field of the damaged value"
 expect 2 "verify of a missing file" -- "$cli" verify nothing.rec
+
+# Damaged line ends are findings; a record cut short is a failure.
+python3 - "$header" "$reclen" <<'PY'
+import sys
+header, reclen = int(sys.argv[1]), int(sys.argv[2])
+data = bytearray(open("big.rec", "rb").read())
+data[header + 2 * reclen - 3] = ord("#")  # the "!" closing record 2
+open("big.rec", "wb").write(data)
+PY
+expect 1 "verify reports a damaged line end" -- "$cli" verify big.rec
+contains out.txt "2		damaged line end" "verify names the record with the damaged line end"
+head -c -7 big.rec > cut.rec
+expect 2 "verify of a record cut short" -- "$cli" verify cut.rec
+contains err.txt "corrupted" "verify says the file is damaged"
 
 if [ "$failures" -eq 0 ]; then echo "example tour: all steps passed"; fi
 exit $((failures > 0))
