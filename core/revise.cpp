@@ -1,6 +1,7 @@
 #include "core/revise.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -136,7 +137,16 @@ class Transfer {
  public:
   Transfer(TDatafileInfo& oldDf, TDatafileInfo& newDf, std::vector<FieldPlan> plans,
            long long firstId)
-      : old_(oldDf), new_(newDf), plans_(std::move(plans)), firstId_(firstId) {}
+      : old_(oldDf), new_(newDf), plans_(std::move(plans)), firstId_(firstId) {
+    // An empty new record: blank data, every line closed by "!" CR LF.
+    std::size_t pos = 0;
+    do {
+      std::size_t take = std::min<std::size_t>(kRecLineLength, new_.DataLength - pos);
+      blank_.append(take, ' ');
+      blank_ += "!\r\n";
+      pos += take;
+    } while (pos < new_.DataLength);
+  }
 
   // Appends to `out` the record bytes of the new file made from the RecLength
   // bytes of an old record.
@@ -153,27 +163,22 @@ class Transfer {
       }
       oldData = oldData_;
     }
-    bool deleted = record[old_.RecLength - 3] == '?';
-    newData_.assign(new_.DataLength, ' ');
+    // The new record is filled in place at the end of `out`.
+    const std::size_t base = out.size();
+    out += blank_;
+    char* rec = out.data() + base;
+    if (record[old_.RecLength - 3] == '?') rec[blank_.size() - 3] = '?';
     for (const FieldPlan& p : plans_) {
       if (!p.matched && p.type != ftIdNum) continue;  // a new field starts empty
       if (p.copyAsIs) {
         std::string_view v = TrimView(oldData.substr(p.oldPos, p.oldLength));
         if (StoredAsIs(p, v)) {
-          place(p, v);
+          place(rec, p, v);
           continue;
         }
       }
-      store(p, value(p, recordNo, oldData), recordNo);
+      store(rec, p, value(p, recordNo, oldData), recordNo);
     }
-    std::size_t pos = 0;
-    do {
-      std::size_t take = std::min<std::size_t>(kRecLineLength, newData_.size() - pos);
-      out.append(newData_, pos, take);
-      pos += take;
-      out += (pos >= newData_.size() && deleted) ? '?' : '!';
-      out += "\r\n";
-    } while (pos < newData_.size());
   }
 
  private:
@@ -186,14 +191,25 @@ class Transfer {
       std::size_t d = v[0] == '-' ? 1 : 0;
       return v[0] != '+' && (d >= v.size() || v[d] != '0' || v == "0");
     }
-    if (p.type == ftFloat) return v.find(',') == std::string_view::npos;
+    if (p.type == ftFloat) {
+      for (char c : v)  // values are short: a plain loop beats a library search here
+        if (c == ',') return false;
+    }
     return true;
   }
 
-  void place(const FieldPlan& p, std::string_view v) {
-    bool right = (p.type == ftInteger || p.type == ftFloat) && !v.empty();
+  // Writes v into the record at its field's data position; record bytes
+  // carry "!" CR LF after every line of data.
+  static void place(char* rec, const FieldPlan& p, std::string_view v) {
+    if (v.empty()) return;
+    bool right = p.type == ftInteger || p.type == ftFloat;
     std::size_t at = p.pos + (right ? p.length - v.size() : 0);
-    newData_.replace(at, v.size(), v.data(), v.size());
+    std::size_t line = at / kRecLineLength;
+    if ((at + v.size() - 1) / kRecLineLength == line) {
+      std::memcpy(rec + at + 3 * line, v.data(), v.size());
+      return;
+    }
+    for (std::size_t i = 0; i < v.size(); ++i, ++at) rec[at + 3 * (at / kRecLineLength)] = v[i];
   }
 
   std::string value(const FieldPlan& p, long long recordNo, std::string_view oldData) {
@@ -222,7 +238,7 @@ class Transfer {
     return v;
   }
 
-  void store(const FieldPlan& p, std::string v, long long recordNo) {
+  void store(char* rec, const FieldPlan& p, std::string v, long long recordNo) {
     if (p.type == ftInteger) v = PlainInteger(v);
     if (p.type == ftFloat)
       for (char& c : v)
@@ -234,14 +250,14 @@ class Transfer {
                        GetText(20924)};
     if (p.encrypt && !v.empty()) v = EncryptText(v, new_.Key.str());
     if (v.size() > p.length) v.resize(p.length);
-    place(p, v);
+    place(rec, p, v);
   }
 
   TDatafileInfo& old_;
   TDatafileInfo& new_;
   std::vector<FieldPlan> plans_;
   long long firstId_;
-  std::string oldData_, newData_;
+  std::string oldData_, blank_;
 };
 
 std::string IncompatibleMessage(const TeField& o, const TeField& n) {
@@ -298,7 +314,7 @@ std::optional<std::string> RoundDecimalText(const std::string& value, int decima
     }
   }
   if (whole.empty() && frac.empty()) return std::nullopt;
-  if (whole.empty()) whole = "0";
+  if (whole.empty()) whole.push_back('0');  // not = "0": GCC 12 warns falsely there
   auto keep = static_cast<std::size_t>(decimals);
   bool up = frac.size() > keep && frac[keep] >= '5';
   frac.resize(keep, '0');
@@ -471,10 +487,16 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
     bool cancelArmed = true;
     std::string bytes;
     long long n = 0;
+    // IsProgressStep is asked only where it can be true: each of the first
+    // 1000 records, then every total/20th.
+    const long long every = std::max(1LL, total / 20);
+    long long nextAsk = 1;
     while (const char* record = in->Next()) {
       ++n;
-      if (IsProgressStep(total, n)) {
-        ui.progressStep(n, " " + Format(GetText(20942), {std::to_string(n), std::to_string(total)}));
+      if (n >= nextAsk && IsProgressStep(total, n)) {
+        std::string caption = Format(GetText(20942), {std::to_string(n), std::to_string(total)});
+        caption.insert(caption.begin(), ' ');  // not " " + ...: GCC 12 warns falsely there
+        ui.progressStep(n, caption);
         // Asked once per cancel request: a flag that stays set after "No" is not asked again.
         if (!ui.cancelRequested()) {
           cancelArmed = true;
@@ -486,8 +508,9 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
           }
         }
       }
+      if (n >= nextAsk) nextAsk = n < 1000 ? n + 1 : ((n - 1) / every + 1) * every + 1;
       transfer.convert(record, n, bytes);
-      if (bytes.size() >= (1u << 16)) {
+      if (bytes.size() >= (1u << 20)) {
         out->Write(bytes);
         bytes.clear();
       }
