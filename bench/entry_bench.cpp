@@ -51,6 +51,8 @@ std::unique_ptr<TDatafileInfo> OpenForEntry(Quiet& ui, bool nameUnique) {
 void BM_OpenForEntryAndSaveOneRecord(benchmark::State& state) {
   Quiet ui;
   NoForm form;
+  // The file and its index exist before the clock starts, as they do for a user.
+  if (!OpenForEntry(ui, false)) return state.SkipWithError("cannot open the sample file");
   for (auto _ : state) {
     auto df = OpenForEntry(ui, false);
     if (!df) return state.SkipWithError("cannot open the sample file");

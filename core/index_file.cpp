@@ -77,10 +77,11 @@ bool LoadIndex(TDatafileInfo& df, std::shared_ptr<KeyIndex>& out) {
   }
   std::shared_ptr<KeyIndex> index;
   try {
-    index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
+    index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords, false);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // Every byte is read over; a short read gives up the image.
   if (!file->ReadAt(0, index->bytes().data(), index->bytes().size())) return false;
   out = std::move(index);
   return true;
@@ -148,13 +149,13 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     ErrorMsg(ui, Format(GetText(20204), {std::to_string(kOutOfMemoryIndex)}));
     return false;
   }
-  std::vector<char>& bytes = index->bytes();
+  IndexBytes& bytes = index->bytes();
   std::string header = HeaderText(df).substr(0, kKeyTextLength);
   bytes[0] = static_cast<char>(header.size());
   std::memcpy(bytes.data() + 1, header.data(), header.size());
 
   // The file image: like memory, but ftCrypt keys encrypted.
-  std::vector<char> fileBytes;
+  IndexBytes fileBytes;
   bool anyCrypt = false;
   for (int k = 1; k <= df.IndexCount; ++k)
     if (keys[static_cast<std::size_t>(k)].field && keys[static_cast<std::size_t>(k)].field->Felttype == ftCrypt &&
@@ -201,7 +202,7 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     ErrorMsg(ui, Format(GetText(20120), {df.RecFileName}) + "\r" + e.what());
     return false;
   }
-  const std::vector<char>& image = anyCrypt ? fileBytes : bytes;
+  const IndexBytes& image = anyCrypt ? fileBytes : bytes;
   if (!out->WriteAt(0, image.data(), image.size())) {
     out.reset();
     std::remove(df.IndexFileName.c_str());

@@ -57,9 +57,15 @@ struct KeyIndex::Lookup {
   }
 };
 
-KeyIndex::KeyIndex(int keyCount, std::int32_t records)
-    : keyCount_(keyCount), records_(records),
-      bytes_(static_cast<std::size_t>(kSlotSize) * (1 + static_cast<std::size_t>(records) * keyCount), 0) {
+KeyIndex::KeyIndex(int keyCount, std::int32_t records, bool zeroed) : keyCount_(keyCount), records_(records) {
+  const std::size_t recordBytes = static_cast<std::size_t>(kSlotSize) * static_cast<std::size_t>(keyCount);
+  const std::size_t size = kSlotSize + static_cast<std::size_t>(records) * recordBytes;
+  const std::size_t spare = std::max<std::size_t>(1024, static_cast<std::size_t>(records) / 16);
+  bytes_.reserve(size + spare * recordBytes);
+  if (zeroed)
+    bytes_.resize(size, 0);
+  else
+    bytes_.resize(size);
   lookups_.resize(static_cast<std::size_t>(keyCount) + 1);
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/datafile.h"
@@ -17,12 +18,37 @@ namespace quendra::core {
 
 class RecStream;
 
+// An allocator that leaves new bytes uninitialised unless a value is given,
+// so a large index image read from disk is not zeroed first.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using IndexBytes = std::vector<char, UninitialisedAllocator<char>>;
+
 constexpr int kSlotSize = 31;
 constexpr int kKeyTextLength = 30;
 
 class KeyIndex {
  public:
-  KeyIndex(int keyCount, std::int32_t records);
+  // With `zeroed` false the slots are left for the caller to fill at once
+  // (reading the index file). Room for more records is kept in reserve so
+  // appending a record does not copy the whole image.
+  KeyIndex(int keyCount, std::int32_t records, bool zeroed = true);
   ~KeyIndex();
 
   int keyCount() const { return keyCount_; }
@@ -38,8 +64,8 @@ class KeyIndex {
   void Shrink(std::int32_t records);
 
   // The memory image: header slot and all record slots.
-  std::vector<char>& bytes() { return bytes_; }
-  const std::vector<char>& bytes() const { return bytes_; }
+  IndexBytes& bytes() { return bytes_; }
+  const IndexBytes& bytes() const { return bytes_; }
 
   // The index file kept open for writing slots (null when none).
   std::shared_ptr<RecStream> file;
@@ -58,7 +84,7 @@ class KeyIndex {
   const std::vector<std::int32_t>* Candidates(int k, std::string_view text) const;
   int keyCount_;
   std::int32_t records_;
-  std::vector<char> bytes_;
+  IndexBytes bytes_;
   mutable std::vector<std::unique_ptr<Lookup>> lookups_;  // per key, built lazily
 };
 
