@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QInputDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +14,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/data_form_details.h"
+#include "app/data_form_notes.h"
+#include "app/data_form_print.h"
+#include "app/legal_pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "app/qt_text_measure.h"
+#include "app/settings.h"
 #include "checks/check_file_data.h"
 #include "checks/colors.h"
 #include "core/texts.h"
@@ -33,20 +40,90 @@ bool SetByProgram(int type) {
 
 QColor Rgb(std::uint32_t rgb) { return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
 
+// A colour of the settings file: the platform's system colours (negative)
+// give an invalid colour (the palette's own); others are 0x00BBGGRR.
+QColor StoredColour(int stored) {
+  if (stored < 0) return QColor();
+  return QColor(stored & 0xff, (stored >> 8) & 0xff, (stored >> 16) & 0xff);
+}
+
+QFont DataFormFont(const FontSetting& f) {
+  QFont font(ToQt(f.name), f.size > 0 && f.size < 200 ? f.size : 10);
+  font.setStyleHint(QFont::TypeWriter);  // where the named font is missing
+  font.setBold(f.style & 1);
+  font.setItalic(f.style & 2);
+  font.setUnderline(f.style & 4);
+  font.setStrikeOut(f.style & 8);
+  return font;
+}
+
+std::string FileNameOnly(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Keys the form handles itself even where another window would take them as
+// a shortcut (a form previews keys before its controls).
+bool IsFormKey(const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_F2:
+    case Qt::Key_F5:
+    case Qt::Key_F7:
+    case Qt::Key_F8:
+    case Qt::Key_F9:
+    case Qt::Key_F10:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<DataFormWindow> DataFormWindow::create(std::unique_ptr<core::TDatafileInfo> df,
                                                        core::Interaction& ui,
                                                        const core::QesSettings& settings,
-                                                       entry::FormMode mode, QWidget* parent) {
+                                                       entry::FormMode mode, QWidget* parent,
+                                                       Settings* appSettings) {
   std::unique_ptr<DataFormWindow> form(new DataFormWindow(std::move(df), ui, mode, parent));
+  form->applySettings(appSettings, settings.lineHeight);
   QtTextMeasure measure(form->font());
   if (!entry::BuildFormLayout(*form->df_, settings, measure)) {
     core::ErrorMsg(ui, core::Format(core::GetText(20104), {form->df_->RecFileName}));
     return nullptr;
   }
   form->putFieldsOnForm();
+  form->menus_ = BuildDataFormMenus(*form, mode);
+  form->updateMenuState(form->session_->navigationState());
   return form;
+}
+
+void DataFormWindow::applySettings(Settings* appSettings, int lineHeight) {
+  if (appSettings == nullptr) {
+    ownSettings_ = std::make_unique<Settings>();
+    appSettings = ownSettings_.get();
+  }
+  settings_ = appSettings;
+  lineHeight_ = std::clamp(lineHeight, 0, 2);
+  setFont(DataFormFont(settings_->dataFormFont));
+  const checks::CheckFileData* checkData = df_->CheckData.get();
+  QColor formBack = StoredColour(settings_->dataFormColor);
+  if (checkData && checkData->FormBack) formBack = Rgb(checkData->FormBack->Rgb);
+  if (formBack.isValid()) {
+    canvas_->setAutoFillBackground(true);
+    QPalette p = canvas_->palette();
+    p.setColor(QPalette::Window, formBack);
+    canvas_->setPalette(p);
+  }
+  fieldBackground_ = StoredColour(settings_->fieldColor);
+  if (!fieldBackground_.isValid()) fieldBackground_ = palette().color(QPalette::Base);
+  if (checkData && checkData->FieldBack) fieldBackground_ = Rgb(checkData->FieldBack->Rgb);
+  fieldTextColour_ = palette().color(QPalette::Text);
+  if (checkData && checkData->FieldText) fieldTextColour_ = Rgb(checkData->FieldText->Rgb);
+  highlight_ = settings_->fieldHLA || (checkData && checkData->FieldHighlight);
+  highlightColour_ = StoredColour(settings_->fieldHColor);
+  if (!highlightColour_.isValid()) highlightColour_ = Qt::yellow;
+  if (checkData && checkData->FieldHighlight) highlightColour_ = Rgb(checkData->FieldHighlight->Rgb);
 }
 
 DataFormWindow::DataFormWindow(std::unique_ptr<core::TDatafileInfo> df, core::Interaction& ui,
@@ -115,16 +192,19 @@ void DataFormWindow::buildNavigationBar() {
 
 void DataFormWindow::putFieldsOnForm() {
   const checks::CheckFileData* checkData = df_->CheckData.get();
-  QPalette canvasPalette = canvas_->palette();
-  if (checkData && checkData->FormBack) {
-    canvas_->setAutoFillBackground(true);
-    canvasPalette.setColor(QPalette::Window, Rgb(checkData->FormBack->Rgb));
-    canvas_->setPalette(canvasPalette);
-  }
+  QString questionStyle;
+  const QColor labelColour = StoredColour(settings_->dataFormFont.color);
+  if (checkData && checkData->QuestionText)
+    questionStyle += QString("color: %1;").arg(Rgb(checkData->QuestionText->Rgb).name());
+  else if (labelColour.isValid())
+    questionStyle += QString("color: %1;").arg(labelColour.name());
+  if (checkData && checkData->QuestionBack)
+    questionStyle += QString("background-color: %1;").arg(Rgb(checkData->QuestionBack->Rgb).name());
   const std::size_t count = df_->FieldList.size();
   edits_.assign(count, nullptr);
   comments_.assign(count, nullptr);
   ownReadOnly_.assign(count, false);
+  colours_.assign(count, QColor());
   int maxTop = 0;
   int maxRight = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -132,9 +212,8 @@ void DataFormWindow::putFieldsOnForm() {
     if (!core::Trim(f.FQuestion).empty()) {
       auto* label = new QLabel(ToQt(f.FQuestion), canvas_);
       label->move(f.FQuestLeft, f.FQuestTop);
+      if (!questionStyle.isEmpty()) label->setStyleSheet(questionStyle);
       label->adjustSize();
-      if (checkData && checkData->QuestionText)
-        label->setStyleSheet(QString("color: %1;").arg(Rgb(checkData->QuestionText->Rgb).name()));
       maxTop = std::max(maxTop, f.FQuestTop);
       maxRight = std::max(maxRight, label->geometry().right());
     }
@@ -142,7 +221,11 @@ void DataFormWindow::putFieldsOnForm() {
     auto* edit = new QLineEdit(canvas_);
     edit->setObjectName(ToQt(core::Trim(f.FName)));
     edit->setMaxLength(f.Felttype == core::ftCrypt ? f.FCryptEntryLength : f.FLength);
-    edit->setGeometry(f.FFieldLeft, f.FFieldTop, std::max(f.FFieldWidth, 20), edit->sizeHint().height());
+    edits_[i] = edit;
+    styleField(static_cast<int>(i), fieldBackground_);
+    int width = std::max(f.FFieldWidth, 20);
+    if (f.Felttype == core::ftSoundex) width = QFontMetrics(font()).horizontalAdvance("W-999") + 4;
+    edit->setGeometry(f.FFieldLeft, f.FFieldTop, width, edit->sizeHint().height());
     bool enabled = mode_ == entry::FormMode::CheckEditing || (!f.FNoEnter && !SetByProgram(f.Felttype));
     edit->setEnabled(enabled);
     edit->setText(ToQt(core::Trim(f.FFieldText)));
@@ -152,7 +235,6 @@ void DataFormWindow::putFieldsOnForm() {
       if (session_->currentField() != index) return;
       session_->textChanged(FromQt(text));
     });
-    edits_[i] = edit;
     maxTop = std::max(maxTop, f.FFieldTop);
     maxRight = std::max(maxRight, edit->geometry().right());
     bool allFields = checkData && checkData->TypeCommentAllFields && f.FValueLabelRec;
@@ -165,6 +247,7 @@ void DataFormWindow::putFieldsOnForm() {
                     f.FFieldTop + edit->height() / 2 - comment->sizeHint().height() / 2);
       comment->resize(400, comment->sizeHint().height());
       comments_[i] = comment;
+      maxRight = std::max(maxRight, comment->geometry().right());
     }
   }
   // Room below the last line so it can be scrolled into view.
@@ -172,6 +255,35 @@ void DataFormWindow::putFieldsOnForm() {
   spacer->move(10, maxTop + 20);
   canvas_->resize(std::max(maxRight + 40, 400), maxTop + 60);
   setStatusPanel(2, "");
+}
+
+void DataFormWindow::styleField(int field, const QColor& background) {
+  QLineEdit* edit = entryField(field);
+  if (!edit) return;
+  colours_[static_cast<std::size_t>(field)] = background;
+  QString border;
+  switch (settings_->fieldStyle) {
+    case 0: border = "border: 2px inset #a0a0a0;"; break;
+    case 2: border = "border: none;"; break;
+    default: border = "border: 1px solid #7a7a7a;"; break;
+  }
+  edit->setStyleSheet(QString("QLineEdit { %1 padding: 0px 1px; background-color: %2; color: %3; }")
+                          .arg(border, background.name(), fieldTextColour_.name()));
+}
+
+QColor DataFormWindow::fieldColour(int field) const {
+  if (field < 0 || field >= static_cast<int>(colours_.size())) return QColor();
+  return colours_[static_cast<std::size_t>(field)];
+}
+
+void DataFormWindow::scrollToTopOfScreen(int field) {
+  const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
+  QLineEdit* edit = entryField(field);
+  if (!f.FTopOfScreen || !edit || mode_ == entry::FormMode::CheckEditing) return;
+  static constexpr double kLines[] = {1.0, 1.5, 2.0};
+  const double line = edit->height() * kLines[lineHeight_];
+  const int top = f.FFieldTop - static_cast<int>(f.FTopOfScreenLines * line);
+  scroll_->verticalScrollBar()->setValue(std::max(0, top));
 }
 
 void DataFormWindow::start(int firstId) { session_->begin(firstId); }
@@ -188,10 +300,21 @@ QString DataFormWindow::recordBoxText() const { return recordBox_->text(); }
 void DataFormWindow::focusField(int field) {
   QLineEdit* edit = entryField(field);
   if (!edit) return;
+  const bool entering = field != highlighted_;
+  if (entering) {
+    // The field left takes its own colour back.
+    if (highlighted_ >= 0) styleField(highlighted_, fieldBackground_);
+    if (mode_ == entry::FormMode::CheckEditing)
+      styleField(field, QColor(Qt::cyan));
+    else if (highlight_)
+      styleField(field, highlightColour_);
+    highlighted_ = field;
+  }
   settingFocus_ = true;
   edit->setFocus(Qt::OtherFocusReason);
   edit->selectAll();
   scroll_->ensureWidgetVisible(edit);
+  if (entering) scrollToTopOfScreen(field);
   settingFocus_ = false;
 }
 
@@ -221,11 +344,22 @@ void DataFormWindow::setNavigation(const entry::NavigationState& s) {
   last_->setEnabled(s.last);
   newRecord_->setEnabled(s.newRecord);
   delete_->setEnabled(s.deleteRecord);
+  updateMenuState(s);
+}
+
+void DataFormWindow::updateMenuState(const entry::NavigationState& s) {
+  if (menus_.actions.isEmpty() || mode_ != entry::FormMode::Entry) return;
+  const std::pair<int, bool> states[] = {{3422, s.newRecord}, {3424, s.deleteRecord}, {3426, s.next},
+                                         {3428, s.previous},  {3430, s.first},        {3432, s.last},
+                                         {3437, s.gotoRecord}, {3438, s.find},        {3439, s.findAgain}};
+  for (const auto& [number, enabled] : states)
+    if (QAction* action = menus_.actions.value(number)) action->setEnabled(enabled);
 }
 
 void DataFormWindow::setDeleteMark(bool marked, const std::string& caption) {
   deleteMarker_->setText(marked ? "DEL" : "");
   delete_->setToolTip(ToQt(caption));
+  if (QAction* action = menus_.actions.value(3424)) action->setText(ToQt(caption));
 }
 
 void DataFormWindow::setTypePanel(const std::string& text, int colour) {
@@ -246,15 +380,32 @@ void DataFormWindow::setReadOnly(bool readOnly) {
 }
 
 void DataFormWindow::openPickList(int field) {
+  if (pickList_) return;
   const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
   std::vector<std::string> items = entry::PickListItems(f);
   if (items.empty()) return;
   QStringList list;
   for (const auto& item : items) list << ToQt(item);
-  bool ok = false;
-  QString chosen = QInputDialog::getItem(this, ToQt(core::Trim(f.FName)) + " - " + Tr(21678), QString(),
-                                         list, 0, false, &ok);
-  if (ok) session_->pickListChosen(FromQt(chosen));
+  // One-letter codes are chosen by their key alone.
+  bool oneLetterCodes = f.FValueLabelRec != nullptr;
+  if (f.FValueLabelRec)
+    for (const auto& label : f.FValueLabelRec->items)
+      if (!label.value.empty() && label.value[0] != '*' && label.value.size() != 1) oneLetterCodes = false;
+  for (const auto& missing : f.FMissingValues)
+    if (!missing.empty() && missing.size() != 1) oneLetterCodes = false;
+  if (QLineEdit* edit = entryField(field)) scroll_->ensureWidgetVisible(edit);
+  pickList_ = new LegalPickList(ToQt(core::Trim(f.FName)), list, oneLetterCodes, *settings_, this);
+  pickList_->setWindowFlag(Qt::Dialog);
+  connect(pickList_, &QDialog::finished, this, [this] {
+    // Back to the form, whose field takes the choice or stays as it was.
+    window()->activateWindow();
+    if (QLineEdit* edit = entryField(session_->currentField())) edit->setFocus(Qt::OtherFocusReason);
+  });
+  connect(pickList_, &LegalPickList::chosen, this, [this, field](const QString& item) {
+    if (session_->currentField() == field) session_->pickListChosen(FromQt(item));
+  });
+  pickList_->show();
+  pickList_->activateWindow();
 }
 
 void DataFormWindow::beep() { QApplication::beep(); }
@@ -272,6 +423,15 @@ bool DataFormWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!session_->requestFocus(field)) focusField(session_->currentField());
     return false;
   }
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool detailKeys = key->key() == Qt::Key_F2;
+    if (IsFormKey(key) || detailKeys || menus_.actionForKey(key) != nullptr) {
+      event->accept();  // delivered as a key press to handleKey
+      return true;
+    }
+    return false;
+  }
   if (event->type() == QEvent::KeyPress) return handleKey(field, static_cast<QKeyEvent*>(event));
   return QWidget::eventFilter(watched, event);
 }
@@ -279,6 +439,32 @@ bool DataFormWindow::eventFilter(QObject* watched, QEvent* event) {
 bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
   const bool readOnly = df_->IsReadOnly;
   const auto mods = key->modifiers() & ~Qt::KeypadModifier;
+  // F2 twice and Ctrl+Alt+F2 three times count only when pressed in a row.
+  const bool plainF2 = key->key() == Qt::Key_F2 && mods == Qt::NoModifier;
+  const bool detailF2 = key->key() == Qt::Key_F2 && mods == (Qt::ControlModifier | Qt::AltModifier);
+  const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
+                            key->key() == Qt::Key_Shift || key->key() == Qt::Key_Meta;
+  if (!modifierOnly) {
+    f2Presses_ = plainF2 ? f2Presses_ + 1 : 0;
+    detailPresses_ = detailF2 ? detailPresses_ + 1 : 0;
+  }
+  if (plainF2) {
+    if (f2Presses_ >= 2)
+      core::InfoMsg(ui_, NotAvailableText(core::Format(core::GetText(50218), {FileNameOnly(df_->RecFileName)})));
+    return true;
+  }
+  if (detailF2) {
+    if (detailPresses_ == 3) {
+      detailPresses_ = 0;
+      showFieldDetails();
+    }
+    return true;
+  }
+  if (QAction* action = menus_.actionForKey(key)) {
+    const bool notReadOnlyKey = action == menus_.actions.value(3412);  // F5
+    if (!(notReadOnlyKey && readOnly)) action->trigger();
+    return true;
+  }
   switch (key->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Down:
@@ -288,6 +474,9 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
     case Qt::Key_Up:
       if (!readOnly) session_->moveBackward();
       return true;
+    case Qt::Key_Left:
+      scroll_->horizontalScrollBar()->setValue(0);
+      return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       if (!readOnly) session_->keyPress(entry::kEnter, FromQt(edits_[static_cast<std::size_t>(field)]->text()));
@@ -302,26 +491,14 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
       if (!readOnly && mode_ != entry::FormMode::CheckEditing) session_->showPickList();
       return true;
     case Qt::Key_F10:
-      if (!readOnly) close();
+      if (!readOnly) closeForm();
       return true;
     case Qt::Key_PageUp:
-      scrollPage(-1);
+      if (mods == Qt::NoModifier) scrollPage(-1);
       return true;
     case Qt::Key_PageDown:
-      scrollPage(1);
+      if (mods == Qt::NoModifier) scrollPage(1);
       return true;
-    case Qt::Key_N:
-      if (mods == Qt::ControlModifier) {
-        session_->newRecordCommand();
-        return true;
-      }
-      break;
-    case Qt::Key_Delete:
-      if (mods == Qt::ShiftModifier) {
-        session_->toggleDeleteMark();
-        return true;
-      }
-      break;
     default:
       break;
   }
@@ -333,19 +510,86 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
     if (!readOnly) session_->showPickList();
     return true;
   }
-  QLineEdit* edit = edits_[static_cast<std::size_t>(field)];
-  entry::KeyDecision d = session_->keyPress(ch, FromQt(edit->text()));
-  if (ch == '+' && !d.accept) {
-    const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
-    if (!f.FLegal.empty() || f.FValueLabelRec) session_->showPickList();
+  const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
+  if ((ch == '+' || ch == '=') && (!f.FLegal.empty() || f.FValueLabelRec) &&
+      mode_ != entry::FormMode::CheckEditing) {
+    if (!readOnly) session_->showPickList();
     return true;
   }
+  QLineEdit* edit = edits_[static_cast<std::size_t>(field)];
+  entry::KeyDecision d = session_->keyPress(ch, FromQt(edit->text()));
   if (!d.accept) return true;
   if (d.appendComma) {
     edit->setText(edit->text() + ",");
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
   }
   return false;  // the edit control inserts the character and reports the edit
+}
+
+// --- Menu commands ---
+
+void DataFormWindow::dataEntryNotes() {
+  if (mode_ == entry::FormMode::CheckEditing) return;
+  const int field = session_->currentField();
+  const bool current = entryField(field) != nullptr;
+  DataFormNotesDialog::open(ui_, *df_, current ? field : -1, this);
+}
+
+void DataFormWindow::printForm() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setFullPage(true);  // the margins are the form's own
+  printer.setDocName("Quendra - " + ToQt(df_->RecFileName));
+  QPrintDialog dialog(&printer, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    core::ErrorMsg(ui_, "The data form could not be sent to the printer.");
+    return;
+  }
+  painter.setFont(font());
+  PrintGeometry g;
+  g.scaleX = static_cast<double>(printer.logicalDpiX()) / logicalDpiX();
+  g.scaleY = static_cast<double>(printer.logicalDpiY()) / logicalDpiY();
+  g.pageHeight = printer.height();
+  g.pixelsPerMm = printer.logicalDpiY() / 25.4;
+  PaintDataForm(painter, printItems(), g, [&printer] { return printer.newPage(); });
+  painter.end();
+}
+
+std::vector<PrintItem> DataFormWindow::printItems() const {
+  std::vector<PrintItem> items;
+  for (std::size_t i = 0; i < df_->FieldList.size(); ++i) {
+    const core::TeField& f = *df_->FieldList[i];
+    if (!core::Trim(f.FQuestion).empty()) {
+      QFontMetrics metrics(font());
+      const QString text = ToQt(f.FQuestion);
+      items.push_back({text, QRect(f.FQuestLeft, f.FQuestTop, metrics.horizontalAdvance(text), metrics.height()), false});
+    }
+    if (QLineEdit* edit = edits_[i]) items.push_back({edit->text(), edit->geometry(), true});
+  }
+  return items;
+}
+
+void DataFormWindow::closeForm() {
+  // Inside the main window the frame around the form closes with it.
+  if (parentWidget() != nullptr && parentWidget()->inherits("QMdiSubWindow"))
+    parentWidget()->close();
+  else
+    close();
+}
+
+void DataFormWindow::exitProgram() {
+  QWidget* top = window();
+  if (top != this) top->close();
+  else close();
+}
+
+void DataFormWindow::showFieldDetails() {
+  const int field = session_->currentField();
+  QLineEdit* edit = entryField(field);
+  if (!edit) return;
+  EntryControlState control{FromQt(edit->text()), edit->isReadOnly(), edit->maxLength()};
+  core::InfoMsg(ui_, FieldDetailsText(*df_, field, control));
 }
 
 void DataFormWindow::scrollPage(int direction) {

@@ -4,11 +4,16 @@
 // this window only places the controls, passes keys and edits on, and shows
 // what the session asks for.
 
+#include <QColor>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <vector>
 
+#include "app/data_form_menu.h"
+#include "app/data_form_print.h"
+#include "app/legal_pick_list.h"
 #include "core/datafile.h"
 #include "core/interaction.h"
 #include "core/qes_parser.h"
@@ -17,32 +22,60 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QScrollArea;
 class QToolButton;
 
 namespace quendra::app {
 
+struct Settings;
+
 class DataFormWindow : public QWidget, public entry::FormView {
   Q_OBJECT
  public:
-  // Lays out the fields of the opened data file `df` in this window's font
-  // and builds the form. Null (after text 20104) when the layout fails.
+  // Lays out the fields of the opened data file `df` in the data form font
+  // and builds the form. `appSettings` gives the font, colours, field style
+  // and pick list place, and takes the pick list place back; without it the
+  // defaults are used. Null (after text 20104) when the layout fails.
   static std::unique_ptr<DataFormWindow> create(std::unique_ptr<core::TDatafileInfo> df,
                                                 core::Interaction& ui,
                                                 const core::QesSettings& settings,
                                                 entry::FormMode mode = entry::FormMode::Entry,
-                                                QWidget* parent = nullptr);
+                                                QWidget* parent = nullptr,
+                                                Settings* appSettings = nullptr);
   ~DataFormWindow() override;
 
   // Starts entry: BEFORE FILE, a new record, the focus on the first field.
   void start(int firstId = 1);
 
   entry::EntrySession& session() { return *session_; }
+  core::Interaction& interaction() { return ui_; }
+  entry::FormMode mode() const { return mode_; }
   core::TDatafileInfo& datafile() { return *df_; }
   // The entry control of a field list position (null for question lines).
   QLineEdit* entryField(int field) const;
   QString statusPanel(int panel) const { return panels_.at(static_cast<std::size_t>(panel)); }
   QString recordBoxText() const;
+  // The colour an entry field shows now.
+  QColor fieldColour(int field) const;
+  QScrollArea* scrollArea() const { return scroll_; }
+  // The open legal-value pick list, if any.
+  LegalPickList* pickList() const { return pickList_; }
+
+  // The menus to show in the main window's menu bar while this form is active.
+  QList<QMenu*> menus() const { return menus_.shown(mode_); }
+  // The menu entry carrying a text number (null if none).
+  QAction* menuAction(int textNumber) const { return menus_.actions.value(textNumber); }
+
+  // Commands of the form's menus.
+  void dataEntryNotes();
+  void printForm();
+  void closeForm();
+  void exitProgram();
+  // The box of field and record details behind Ctrl+Alt+F2 pressed three times.
+  void showFieldDetails();
+  // What printing puts on paper: questions and entry fields with their text.
+  std::vector<PrintItem> printItems() const;
 
   // FormView
   void focusField(int field) override;
@@ -68,7 +101,11 @@ class DataFormWindow : public QWidget, public entry::FormView {
  private:
   DataFormWindow(std::unique_ptr<core::TDatafileInfo> df, core::Interaction& ui,
                  entry::FormMode mode, QWidget* parent);
+  void applySettings(Settings* appSettings, int lineHeight);
   void putFieldsOnForm();
+  void styleField(int field, const QColor& background);
+  void scrollToTopOfScreen(int field);
+  void updateMenuState(const entry::NavigationState& state);
   void buildNavigationBar();
   bool handleKey(int field, class QKeyEvent* key);
   void scrollPage(int direction);
@@ -82,12 +119,22 @@ class DataFormWindow : public QWidget, public entry::FormView {
   std::vector<QLineEdit*> edits_;     // per field list position; null for questions
   std::vector<QLabel*> comments_;     // per field list position; null when none
   std::vector<bool> ownReadOnly_;
+  std::vector<QColor> colours_;       // per field list position: background now
   QLineEdit* recordBox_ = nullptr;
   QToolButton *first_ = nullptr, *previous_ = nullptr, *next_ = nullptr, *last_ = nullptr;
   QToolButton *newRecord_ = nullptr, *delete_ = nullptr;
   QLabel* deleteMarker_ = nullptr;
   QLabel* typePanel_ = nullptr;
   std::array<QString, 7> panels_;
+  std::unique_ptr<Settings> ownSettings_;  // when no program settings were given
+  Settings* settings_ = nullptr;
+  int lineHeight_ = 1;
+  QColor fieldBackground_, fieldTextColour_, highlightColour_;
+  bool highlight_ = false;
+  int highlighted_ = -1;
+  DataFormMenus menus_;
+  QPointer<LegalPickList> pickList_;
+  int f2Presses_ = 0, detailPresses_ = 0;
   bool settingFocus_ = false;
   bool closing_ = false;
 };

@@ -1,0 +1,351 @@
+// The data form's field checks, pick list, display and commands, driven
+// through the real controls of a form on a small questionnaire with checks
+// (tests/fixtures/app/form): keys typed into the entry fields, dialogs
+// answered by the scripted interaction, the data file's bytes read back.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/data_form_notes.h"
+#include "app/data_form_print.h"
+#include "app/data_form_window.h"
+#include "app/legal_pick_list.h"
+#include "app/settings.h"
+#include "core/clock.h"
+#include "core/texts.h"
+#include "entry/open_for_entry.h"
+#include "support/scripted_interaction.h"
+
+using quendra::app::DataFormWindow;
+using quendra::app::LegalPickList;
+using quendra::app::Settings;
+using quendra::testing::ScriptedInteraction;
+namespace app = quendra::app;
+namespace core = quendra::core;
+namespace entry = quendra::entry;
+
+namespace {
+
+QString Text(int number) { return QString::fromStdString(core::GetText(number)); }
+
+QStringList Messages(const ScriptedInteraction& ui) {
+  QStringList out;
+  for (const auto& m : ui.messages) out << QString::fromStdString(m.text);
+  return out;
+}
+
+}  // namespace
+
+class TestDataFormChecks : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString rec_;
+  ScriptedInteraction ui_;
+  Settings settings_;
+
+  std::unique_ptr<DataFormWindow> open() {
+    auto opened = entry::OpenForEntry(ui_, rec_.toStdString());
+    if (!opened.df) return nullptr;
+    auto form = DataFormWindow::create(std::move(opened.df), ui_, core::QesSettings{}, entry::FormMode::Entry,
+                                       nullptr, &settings_);
+    if (!form) return nullptr;
+    form->resize(600, 400);
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    form->activateWindow();
+    form->start();
+    return form;
+  }
+  QLineEdit* field(DataFormWindow& form, const char* name) { return form.findChild<QLineEdit*>(name); }
+  int index(DataFormWindow& form, const char* name) { return form.datafile().GetFieldNumber(name); }
+  QByteArray lastRecord() {
+    QFile f(rec_);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll().right(37);
+  }
+  LegalPickList* pickList(DataFormWindow& form) {
+    if (!QTest::qWaitFor([&] { return form.pickList() != nullptr; }, 1000)) return nullptr;
+    return form.pickList();
+  }
+
+ private slots:
+  void init() {
+    ui_ = ScriptedInteraction();
+    settings_ = Settings();
+    QVERIFY(dir_.isValid());
+    rec_ = dir_.filePath("form.rec");
+    for (const char* name : {"form.rec", "form.chk", "form.eix", "form.not"}) QFile::remove(dir_.filePath(name));
+    for (const char* name : {"form.rec", "form.chk"}) {
+      QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/app/form/") + name, dir_.filePath(name)));
+      QFile::setPermissions(dir_.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+  }
+
+  // Values refused when the field is left forwards: the message, and the
+  // focus stays in the field with nothing saved.
+  void refusedValuesKeepTheFocus_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("range") << "AGE" << "150" << Text(21644);
+    QTest::newRow("must enter") << "AGE" << "\r" << Text(21642);
+    QTest::newRow("legal values") << "DIAG" << "5" << Text(21644);
+    QTest::newRow("value labels") << "SEX" << "7" << Text(21644);
+    QTest::newRow("unique key in record 1")
+        << "ID" << "1\r" << QString::fromStdString(core::Format(core::GetText(21651), {"ID", "1", "1"}));
+  }
+  void refusedValuesKeepTheFocus() {
+    QFETCH(QString, name);
+    QFETCH(QString, keys);
+    QFETCH(QString, message);
+    auto form = open();
+    QVERIFY(form);
+    const QByteArray before = lastRecord();
+    QVERIFY(form->session().requestFocus(index(*form, name.toLatin1())));
+    QLineEdit* edit = field(*form, name.toLatin1());
+    QTest::keyClicks(edit, keys);
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    QVERIFY2(Messages(ui_)[0].startsWith(message), qPrintable(Messages(ui_)[0]));
+    QCOMPARE(lastRecord(), before);
+  }
+
+  // The second key is not unique: the same name again is no clash.
+  void repeatedValueOfAPlainKeyIsAccepted() {
+    auto form = open();
+    QVERIFY(form);
+    QTest::keyClicks(field(*form, "ID"), "2\r");
+    QTest::keyClicks(field(*form, "NAME"), "Smith\r");
+    QVERIFY(ui_.messages.empty());
+    QVERIFY(field(*form, "AGE")->hasFocus());
+  }
+
+  void wholeRecordWithJumpAndPickList() {
+    auto form = open();
+    QVERIFY(form);
+    QTest::keyClicks(field(*form, "ID"), "2\r");
+    QTest::keyClicks(field(*form, "NAME"), "Brown\r");
+    QTest::keyClicks(field(*form, "AGE"), "33\r");
+    QLineEdit* sex = field(*form, "SEX");
+    QVERIFY(sex->hasFocus());
+    QTest::keyClick(sex, Qt::Key_F9);
+    LegalPickList* list = pickList(*form);
+    QVERIFY(list);
+    QCOMPARE(list->list()->count(), 2);
+    QCOMPARE(list->list()->item(1)->text(), QString("2  -  Female"));
+    // One-letter codes: the key alone chooses.
+    QTest::keyClicks(list->editBox(), "2");
+    QCOMPARE(sex->text(), QString("2"));
+    QCOMPARE(form->findChild<QLabel*>("SEXComment")->text(), QString("Female"));
+    // N jumps over CIGS to DIAG.
+    QLineEdit* smoker = field(*form, "SMOKER");
+    QVERIFY(smoker->hasFocus());
+    QTest::keyClicks(smoker, "n");
+    QVERIFY(field(*form, "DIAG")->hasFocus());
+    QTest::keyClicks(field(*form, "DIAG"), "9");
+    ui_.answers = {core::mbYes};
+    QTest::keyClicks(field(*form, "NOTE"), "ok\r");
+    QCOMPARE(Messages(ui_), QStringList{Text(21666)});
+    QCOMPARE(lastRecord(), QByteArray("   2Brown      332N  9ok          !\r\n"));
+  }
+
+  void pickListKeysAndPlace() {
+    settings_.pickFormWidth = 220;
+    settings_.pickFormHeight = 180;
+    auto form = open();
+    QVERIFY(form);
+    QLineEdit* diag = field(*form, "DIAG");
+    QVERIFY(form->session().requestFocus(index(*form, "DIAG")));
+    // Esc leaves the field as it was.
+    QTest::keyClick(diag, Qt::Key_F9);
+    LegalPickList* list = pickList(*form);
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), "DIAG - " + Text(21678));
+    QCOMPARE(list->size(), QSize(220, 180));
+    QCOMPARE(list->editBox()->text(), QString("1"));  // the first item, preselected
+    QTest::keyClick(list->editBox(), Qt::Key_Escape);
+    QTRY_VERIFY(form->pickList() == nullptr);
+    QCOMPARE(diag->text(), QString());
+    // The place where it was left is kept for next time.
+    QVERIFY(settings_.pickPosX >= 0 && settings_.pickPosY >= 0);
+    // "+" opens it too; Down moves the choice into the edit box, Enter takes it.
+    QTest::keyClick(diag, '+');
+    list = pickList(*form);
+    QVERIFY(list);
+    QTest::keyClick(list->editBox(), Qt::Key_End);
+    QCOMPARE(list->editBox()->text(), QString("9"));
+    QTest::keyClick(list->editBox(), Qt::Key_Up);
+    QCOMPARE(list->editBox()->text(), QString("2"));
+    QTest::keyClick(list->editBox(), Qt::Key_Return);
+    QCOMPARE(diag->text(), QString("2"));
+    QVERIFY(field(*form, "NOTE")->hasFocus());  // a full field moves on
+  }
+
+  void topOfScreenScrollsTheField() {
+    auto form = open();
+    QVERIFY(form);
+    const int note = index(*form, "NOTE");
+    QVERIFY(form->session().requestFocus(note));
+    QLineEdit* edit = field(*form, "NOTE");
+    const core::TeField& f = *form->datafile().FieldList[static_cast<std::size_t>(note)];
+    // Two lines of one and a half entry field heights (LineHeight 1) above it.
+    const int expected = f.FFieldTop - static_cast<int>(2 * edit->height() * 1.5);
+    QCOMPARE(form->scrollArea()->verticalScrollBar()->value(), expected);
+    QCOMPARE(edit->mapTo(form->scrollArea()->viewport(), QPoint(0, 0)).y(), f.FFieldTop - expected);
+  }
+
+  void activeFieldIsHighlighted() {
+    settings_.fieldHLA = true;
+    settings_.fieldHColor = 0x0000FF;  // stored as 00BBGGRR: red
+    settings_.fieldColor = 0xFFFFFF;
+    auto form = open();
+    QVERIFY(form);
+    const int id = index(*form, "ID"), name = index(*form, "NAME");
+    QCOMPARE(form->fieldColour(id), QColor(Qt::red));
+    QCOMPARE(form->fieldColour(name), QColor(Qt::white));
+    QTest::keyClicks(field(*form, "ID"), "5\r");
+    QCOMPARE(form->fieldColour(id), QColor(Qt::white));
+    QCOMPARE(form->fieldColour(name), QColor(Qt::red));
+    // What is painted, not only what is asked for.
+    QLineEdit* edit = field(*form, "NAME");
+    const QImage shot = edit->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)), QColor(Qt::red));
+  }
+
+  void withoutHighlightFieldsKeepTheirColour() {
+    settings_.fieldColor = 0x00FFFF;  // yellow
+    auto form = open();
+    QVERIFY(form);
+    QCOMPARE(form->fieldColour(index(*form, "ID")), QColor(Qt::yellow));
+  }
+
+  void formKeysAndMenus() {
+    auto form = open();
+    QVERIFY(form);
+    QCOMPARE(form->menus().size(), 3);
+    QCOMPARE(form->menus()[0]->title(), Text(3410));
+    QCOMPARE(form->menuAction(3412)->shortcut(), QKeySequence(Qt::Key_F5));
+    QLineEdit* id = field(*form, "ID");
+    // Commands of later versions say so.
+    QTest::keyClick(id, Qt::Key_F4);
+    QCOMPARE(Messages(ui_).last(), QString("\"Find field\" is not available in this version yet."));
+    // F2 twice in a row; another key in between starts the count again.
+    ui_.messages.clear();
+    QTest::keyClick(id, Qt::Key_F2);
+    QTest::keyClick(id, Qt::Key_Right);
+    QTest::keyClick(id, Qt::Key_F2);
+    QVERIFY(ui_.messages.empty());
+    QTest::keyClick(id, Qt::Key_F2);
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    QVERIFY(Messages(ui_)[0].contains("Temporary variables in form.rec"));
+    // Ctrl+Alt+F2 three times: the field's details.
+    ui_.messages.clear();
+    QTest::keyClicks(id, "7");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(id, Qt::Key_F2, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    const QStringList lines = Messages(ui_)[0].split('\r');
+    QCOMPARE(lines.size(), 29);
+    QCOMPARE(lines.mid(0, 2), (QStringList{"FName=\"ID\"", "Missing 1 = "}));
+    QVERIFY(lines.contains("CurRecModified=1"));
+    QVERIFY(lines.contains("FIndex=1"));
+    QVERIFY(lines.contains("Text=\"7\""));
+    QCOMPARE(lines.last(), QString("MaxLength=4"));
+    // Ctrl+N is the form's new record, not the program's new file.
+    ui_.answers = {core::mbNo};
+    QTest::keyClick(id, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(Messages(ui_).last(), Text(21666));
+    QCOMPARE(id->text(), QString());
+    // Ctrl+Alt+Home shows record 1; the delete entry follows the record.
+    QTest::keyClick(id, Qt::Key_Home, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(id->text(), QString("1"));
+    QVERIFY(form->menuAction(3424)->isEnabled());
+    QTest::keyClick(id, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(form->menuAction(3424)->text(), Text(21654));
+  }
+
+  void notesWindowAddsAnEntry() {
+    core::ScopedClock clock(core::DateTime{2026, 12, 15, 10, 56, 0});
+    auto form = open();
+    QVERIFY(form);
+    QLineEdit* id = field(*form, "ID");
+    QTest::keyClicks(id, "42");
+    QTest::keyClick(id, Qt::Key_F5);
+    auto* notes = form->findChild<app::DataFormNotesDialog*>("notesWindow");
+    QVERIFY(notes);
+    QCOMPARE(notes->windowTitle(), QString::fromStdString(core::Format(core::GetText(22000), {rec_.toStdString()})));
+    const QString prepared = notes->editor()->toPlainText();
+    QVERIFY2(prepared.endsWith("\n\n15 Dec 2026 10:56 " + Text(21682) + " (2)  Field: ID = 42\n"),
+             qPrintable(prepared));
+    // Closing without a change writes nothing beyond the new file's heading.
+    QTest::keyClicks(notes->editor(), "Called the clinic");
+    notes->accept();
+    QFile file(dir_.filePath("form.not"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(QByteArray::fromStdString(core::Format(core::GetText(22000), {rec_.toStdString()})) +
+                             "\r\n" + QByteArray(80, '-') + "\r\n"));
+    QVERIFY2(bytes.endsWith("Field: ID = 42\r\nCalled the clinic"), bytes.constData());
+  }
+
+  void notesEntryForARecordWithStatusBarField() {
+    auto form = open();
+    QVERIFY(form);
+    form->session().firstRecord();
+    const std::string text =
+        app::PrepareNotesEntry("Heading\r\n----\r\nold note", form->datafile(), index(*form, "DIAG"));
+    QVERIFY(QByteArray::fromStdString(text).contains("old note\r\n\r\n\r\n"));  // an empty line after the last note
+    QVERIFY(text.find(" " + core::GetText(21684) + " 1  Field: DIAG = 9\r\n") != std::string::npos);
+  }
+
+  void printingBreaksPages() {
+    auto form = open();
+    QVERIFY(form);
+    std::vector<app::PrintItem> items = form->printItems();
+    QVERIFY(items.size() > 40);
+    // A page of 600 device pixels at one pixel a millimetre.
+    app::PrintGeometry g;
+    g.pageHeight = 600;
+    QImage page(800, 600, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(form->font());
+    int newPages = 0;
+    const int pages = app::PaintDataForm(painter, items, g, [&] {
+      ++newPages;
+      page.fill(Qt::white);
+      return true;
+    });
+    int lastTop = 0;
+    for (const auto& item : items) lastTop = std::max(lastTop, item.screenRect.top());
+    QCOMPARE(pages, newPages + 1);
+    QVERIFY(pages > 1);
+    // On the last page the items are moved up by a page less both margins.
+    const int noteTop = lastTop + 15 - (pages - 1) * 570;
+    auto darkRows = [&](int from, int to) {
+      for (int y = std::max(0, from); y < std::min(page.height(), to); ++y)
+        for (int x = 0; x < page.width(); ++x)
+          if (qGray(page.pixel(x, y)) < 128) return true;
+      return false;
+    };
+    painter.end();
+    QVERIFY(darkRows(noteTop, noteTop + painter.fontMetrics().height() + 2));
+    QVERIFY(!darkRows(noteTop + 40, page.height()));
+    // A short form fits on one page.
+    QImage small(800, 600, QImage::Format_RGB32);
+    QPainter smallPainter(&small);
+    QCOMPARE(app::PaintDataForm(smallPainter, {items.begin(), items.begin() + 5}, g, [] { return true; }), 1);
+  }
+};
+
+QTEST_MAIN(TestDataFormChecks)
+#include "tst_data_form_checks.moc"
