@@ -245,7 +245,7 @@ bool EditorWindow::openFile(const QString& path) {
   untitled_ = false;
   setFileName(QFileInfo(path).absoluteFilePath());
   applyFont();
-  if (Editors().addRecentFile) Editors().addRecentFile(FromQt(fileName_));
+  if (Editors().addRecentFile) Editors().addRecentFile(PathFromQt(fileName_));
   return true;
 }
 
@@ -351,7 +351,7 @@ bool EditorWindow::writeFile(const QString& path) {
     return false;
   }
   edit_->document()->setModified(false);
-  if (Editors().addRecentFile) Editors().addRecentFile(FromQt(QFileInfo(path).absoluteFilePath()));
+  if (Editors().addRecentFile) Editors().addRecentFile(PathFromQt(QFileInfo(path).absoluteFilePath()));
   return true;
 }
 

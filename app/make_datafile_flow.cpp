@@ -34,7 +34,7 @@ bool SamePath(const QString& a, const QString& b) {
 
 QString FirstRecentWith(const FlowContext& context, const char* ext) {
   for (const std::string& f : context.recentFiles) {
-    const QString path = ToQt(f);
+    const QString path = PathToQt(f);
     if (HasExtension(path, ext)) return path;
   }
   return {};
@@ -83,8 +83,8 @@ QString& LastReviseRec() {
 
 bool Revise(FlowContext& context, const QString& qes, const QString& rec) {
   core::ReviseRequest request;
-  request.qesFileName = FromQt(qes);
-  request.recFileName = FromQt(rec);
+  request.qesFileName = PathFromQt(qes);
+  request.recFileName = PathFromQt(rec);
   request.autoFieldNamesSetting = context.autoFieldNames;
   request.updFieldNameInQuest = context.updFieldNameInQuest;
   request.settings = context.qes;
@@ -143,8 +143,8 @@ bool MakeDatafileCommand(FlowContext& context) {
   if (!CloseEditorsOf(context, qes)) return false;
 
   core::MakeDataFileRequest request;
-  request.qesFileName = FromQt(qes);
-  request.recFileName = FromQt(rec);
+  request.qesFileName = PathFromQt(qes);
+  request.recFileName = PathFromQt(rec);
   request.autoFieldNames = context.autoFieldNames;
   request.updFieldNameInQuest = context.updFieldNameInQuest;
   request.settings = context.qes;
@@ -152,7 +152,7 @@ bool MakeDatafileCommand(FlowContext& context) {
   const core::MakeDataFileResult result = core::MakeDataFile(ui, request, measure);
   switch (result.status) {
     case core::MakeStatus::Created:
-      if (context.addRecentFile) context.addRecentFile(FromQt(QFileInfo(rec).absoluteFilePath()));
+      if (context.addRecentFile) context.addRecentFile(PathFromQt(QFileInfo(rec).absoluteFilePath()));
       return true;
     case core::MakeStatus::ParseErrors:
       ShowErrorLog(context, result.errorReport);
@@ -188,20 +188,20 @@ bool ReviseDatafileCommand(FlowContext& context) {
   LastReviseQes() = form.firstName();
   LastReviseRec() = form.secondName();
   if (context.addRecentFile)
-    context.addRecentFile(FromQt(QFileInfo(form.secondName()).absoluteFilePath()));
+    context.addRecentFile(PathFromQt(QFileInfo(form.secondName()).absoluteFilePath()));
   return Revise(context, form.firstName(), form.secondName());
 }
 
 bool OfferReviseBeforeOpening(FlowContext& context, const std::string& recFileName) {
-  const QString rec = ToQt(recFileName);
+  const QString rec = PathToQt(recFileName);
   const QFileInfo recInfo(rec);
   QFileInfo qesInfo(WithExtension(rec, ".qes"));
   if (!qesInfo.isFile()) {
     // A questionnaire that came from Windows may differ in letter case.
     const std::string found =
-        core::FindFileIgnoringCase(FromQt(recInfo.absolutePath()), FromQt(qesInfo.fileName()));
+        core::FindFileIgnoringCase(PathFromQt(recInfo.absolutePath()), PathFromQt(qesInfo.fileName()));
     if (found.empty()) return true;
-    qesInfo = QFileInfo(ToQt(found));
+    qesInfo = QFileInfo(PathToQt(found));
   }
   if (!recInfo.isFile() || qesInfo.lastModified() <= recInfo.lastModified()) return true;
 

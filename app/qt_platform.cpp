@@ -17,7 +17,7 @@ core::RunResult QtPlatform::runProgram(const std::string& program,
   QStringList arguments;
   arguments.reserve(static_cast<qsizetype>(args.size()));
   for (const std::string& a : args) arguments << ToQt(a);
-  const QString path = ToQt(program);
+  const QString path = PathToQt(program);
   if (!wait) {
     result.started = QProcess::startDetached(path, arguments);
     return result;
@@ -35,7 +35,7 @@ core::RunResult QtPlatform::runProgram(const std::string& program,
 }
 
 bool QtPlatform::openDocument(const std::string& pathOrUrl) {
-  const QString target = ToQt(pathOrUrl);
+  const QString target = PathToQt(pathOrUrl);
   const QUrl url(target, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   // Only web and mail addresses go out as addresses; everything else is a

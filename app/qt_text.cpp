@@ -1,5 +1,7 @@
 #include "app/qt_text.h"
 
+#include <QFile>
+
 #include "core/codepage.h"
 #include "core/texts.h"
 
@@ -13,6 +15,15 @@ QString ToQt(const std::string& cp1252) {
 std::string FromQt(const QString& text) {
   QByteArray utf8 = text.toUtf8();
   return core::Utf8ToCp1252(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::string PathFromQt(const QString& path) {
+  QByteArray bytes = QFile::encodeName(path);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString PathToQt(const std::string& path) {
+  return QFile::decodeName(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 QString Tr(int number) {
