@@ -78,6 +78,9 @@ class KeyIndex {
   std::int32_t FindTrimmed(int k, const std::string& value, std::int32_t from, bool backward) const;
   // First record whose whole slot text of key k equals `value` ignoring case.
   std::int32_t FindWhole(int k, const std::string& value) const;
+  // Builds the hash of key k now rather than on the first search (for a
+  // unique key, before the user leaves the field the first time).
+  void PrepareLookup(int k) const { Candidates(k, {}); }
 
  private:
   struct Lookup;

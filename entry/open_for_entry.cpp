@@ -24,6 +24,10 @@ OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) 
     return result;
   }
   if (df->IndexCount > 0 && !core::OpenIndex(ui, *df)) return result;
+  // Leaving a unique key field searches its key: build that search now, while
+  // the file opens, so the first check is as quick as the later ones.
+  for (int k = 1; k <= df->IndexCount; ++k)
+    if (df->IndexIsUnique[static_cast<std::size_t>(k)]) df->Index->PrepareLookup(k);
   result.df = std::move(df);
   return result;
 }
