@@ -267,8 +267,12 @@ void DataFormWindow::styleField(int field, const QColor& background) {
     case 2: border = "border: none;"; break;
     default: border = "border: 1px solid #7a7a7a;"; break;
   }
-  edit->setStyleSheet(QString("QLineEdit { %1 padding: 0px 1px; background-color: %2; color: %3; }")
-                          .arg(border, background.name(), fieldTextColour_.name()));
+  // Fields the program fills (ID number, today's date) and NOENTER fields
+  // are disabled: their text is greyed as on any disabled control.
+  edit->setStyleSheet(QString("QLineEdit { %1 padding: 0px 1px; background-color: %2; color: %3; }"
+                              "QLineEdit:disabled { color: %4; }")
+                          .arg(border, background.name(), fieldTextColour_.name(),
+                               palette().color(QPalette::Disabled, QPalette::Text).name()));
 }
 
 QColor DataFormWindow::fieldColour(int field) const {
@@ -332,7 +336,16 @@ void DataFormWindow::setCommentLabel(int field, const std::string& text) {
 void DataFormWindow::setStatusPanel(int panel, const std::string& text) {
   if (panel < 1 || panel > 6) return;
   panels_[static_cast<std::size_t>(panel)] = ToQt(text);
-  emit statusPanelChanged(panel, panels_[static_cast<std::size_t>(panel)]);
+  if (active_) emit statusPanelChanged(panel, panels_[static_cast<std::size_t>(panel)]);
+}
+
+void DataFormWindow::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  for (int panel = 1; panel <= 6; ++panel)
+    emit statusPanelChanged(panel, active ? panels_[static_cast<std::size_t>(panel)] : QString());
+  // The field keeps its highlight and the focus comes back to it.
+  if (active && !closing_) focusField(session_->currentField());
 }
 
 void DataFormWindow::setRecordBox(const std::string& text) { recordBox_->setText(ToQt(text)); }

@@ -67,6 +67,10 @@ class DataFormWindow : public QWidget, public entry::FormView {
   // The menu entry carrying a text number (null if none).
   QAction* menuAction(int textNumber) const { return menus_.actions.value(textNumber); }
 
+  // The main window tells the form when it becomes (in)active: an active form
+  // shows its status panels, an inactive one clears them.
+  void setActive(bool active);
+
   // Commands of the form's menus.
   void dataEntryNotes();
   void printForm();
@@ -135,6 +139,7 @@ class DataFormWindow : public QWidget, public entry::FormView {
   DataFormMenus menus_;
   QPointer<LegalPickList> pickList_;
   int f2Presses_ = 0, detailPresses_ = 0;
+  bool active_ = true;
   bool settingFocus_ = false;
   bool closing_ = false;
 };

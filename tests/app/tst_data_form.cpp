@@ -66,12 +66,6 @@ class TestDataForm : public QObject {
     QVERIFY(form->findChild<QToolButton*>("firstRecord")->isEnabled());
     QVERIFY(!form->findChild<QToolButton*>("deleteRecord")->isEnabled());
     QCOMPARE(form->statusPanel(1), QString(" ID"));
-    // Documentation pictures are made on request only.
-    const QString shots = qEnvironmentVariable("QUENDRA_SCREENSHOTS");
-    if (!shots.isEmpty()) {
-      form->session().previousRecord();
-      QVERIFY(form->grab().save(shots + "/data-form.png"));
-    }
   }
 
   void typedRecordIsSaved() {
