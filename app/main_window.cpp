@@ -102,7 +102,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   buildProcessToolBar();
   buildEditorToolBar();
   buildStatusBar();
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateButtonStatus(); });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateButtonStatus();
+    showFormMenus();
+  });
 
   EditorState& editors = Editors();
   const Settings& s = context_.settings;
@@ -626,7 +629,8 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   layout.lineHeight = context_.settings.lineHeight;
   layout.firstId = context_.settings.firstId;
   layout.datesTo10 = false;
-  std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout);
+  std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout,
+                                                                entry::FormMode::Entry, nullptr, &context_.settings);
   if (!form) return false;
   if (context_.settings.hideToolBars) {
     const bool process = processBar_->isVisibleTo(this);
@@ -797,6 +801,26 @@ void MainWindow::makeDatafileButton() {
   else
     makePopup_->exec(button->mapToGlobal(QPoint(0, button->height())));
   button->setDown(false);
+}
+
+// Qt has no menu merging: the active data form's menus stand in the menu bar
+// in place of the program's File menu.
+void MainWindow::showFormMenus() {
+  QMdiSubWindow* sub = mdi_->activeSubWindow();
+  // A dialog over the main window leaves no child active: nothing changed.
+  if (sub == nullptr && !isActiveWindow() && !mdi_->subWindowList().isEmpty()) return;
+  for (const QPointer<QAction>& shown : std::as_const(formMenus_))
+    if (shown) menuBar()->removeAction(shown);
+  formMenus_.clear();
+  auto* form = sub != nullptr ? qobject_cast<DataFormWindow*>(sub->widget()) : nullptr;
+  for (QMdiSubWindow* child : mdi_->subWindowList())
+    if (auto* other = qobject_cast<DataFormWindow*>(child->widget())) other->setActive(other == form);
+  action(1100)->setVisible(form == nullptr);
+  if (form == nullptr) return;
+  for (QMenu* menu : form->menus()) {
+    menuBar()->insertMenu(action(1200), menu);
+    formMenus_ << menu->menuAction();
+  }
 }
 
 void MainWindow::notAvailable(int textNumber) {

@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow {
   void openChosenFile(const QString& path);
   void showCheckErrors(const std::string& checkFile, const std::string& errors);
   void notAvailable(int textNumber);
+  void showFormMenus();
   void openUrlSetting(const std::string& address);
   void showHelp(const QString& anchor);
   void runMakeDatafile();
@@ -152,6 +153,7 @@ class MainWindow : public QMainWindow {
   QMap<int, QToolButton*> processButtons_;
   QMap<int, QToolButton*> editorButtons_;
   QList<QLabel*> panels_;
+  QList<QPointer<QAction>> formMenus_;  // the active data form's menus in the menu bar
   QList<QAction*> recentActions_;
   QAction* recentSeparator_ = nullptr;
   QMenu* makePopup_ = nullptr;
