@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <span>
 
 #include "core/rec_stream.h"
 
@@ -38,22 +38,112 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-// Records by folded trimmed slot text, each list in ascending order.
+// Records by folded trimmed slot text, in ascending order. Open addressing on
+// the hash; a hash held by one record (the usual case for a key) keeps it in
+// the table itself, more records share a sorted list: some 32 bytes a record.
 struct KeyIndex::Lookup {
-  std::unordered_map<std::uint64_t, std::vector<std::int32_t>> records;
+  static constexpr std::int32_t kEmpty = 0, kRemoved = -1, kShared = -2;
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::int32_t record = kEmpty;  // the one record, or kEmpty / kRemoved / kShared
+    std::int32_t list = -1;        // index in lists when kShared
+  };
+  std::vector<Entry> table;
+  std::vector<std::vector<std::int32_t>> lists;
+  std::vector<std::int32_t> freeLists;
+  std::size_t used = 0;  // entries not empty, removed ones included
+
+  explicit Lookup(std::size_t expected) { table.resize(TableSizeFor(expected)); }
+
+  static std::size_t TableSizeFor(std::size_t live) {
+    std::size_t size = 1024;
+    while (size < live * 2 + 2) size *= 2;
+    return size;
+  }
+  std::size_t Start(std::uint64_t h) const {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h) & (table.size() - 1);
+  }
+  Entry* Find(std::uint64_t h) {
+    for (std::size_t i = Start(h);; i = (i + 1) & (table.size() - 1)) {
+      Entry& e = table[i];
+      if (e.record == kEmpty) return nullptr;
+      if (e.record != kRemoved && e.hash == h) return &e;
+    }
+  }
+  const Entry* Find(std::uint64_t h) const { return const_cast<Lookup*>(this)->Find(h); }
+
+  std::span<const std::int32_t> Records(std::uint64_t h) const {
+    const Entry* e = Find(h);
+    if (!e) return {};
+    if (e->record == kShared) return lists[static_cast<std::size_t>(e->list)];
+    return {&e->record, 1};
+  }
 
   void Add(std::uint64_t h, std::int32_t r) {
-    auto& v = records[h];
-    if (v.empty() || v.back() < r) v.push_back(r);
-    else v.insert(std::lower_bound(v.begin(), v.end(), r), r);
+    if (Entry* e = Find(h)) {
+      if (e->record != kShared) {
+        if (e->record == r) return;
+        std::int32_t list;
+        if (!freeLists.empty()) {
+          list = freeLists.back();
+          freeLists.pop_back();
+        } else {
+          list = static_cast<std::int32_t>(lists.size());
+          lists.emplace_back();
+        }
+        lists[static_cast<std::size_t>(list)] = {std::min(e->record, r), std::max(e->record, r)};
+        e->record = kShared;
+        e->list = list;
+        return;
+      }
+      auto& v = lists[static_cast<std::size_t>(e->list)];
+      auto pos = std::lower_bound(v.begin(), v.end(), r);
+      if (pos == v.end() || *pos != r) v.insert(pos, r);
+      return;
+    }
+    if ((used + 1) * 2 > table.size()) Rehash();
+    std::size_t i = Start(h);
+    while (table[i].record != kEmpty) i = (i + 1) & (table.size() - 1);
+    table[i] = {h, r, -1};
+    ++used;
   }
+
   void Remove(std::uint64_t h, std::int32_t r) {
-    auto it = records.find(h);
-    if (it == records.end()) return;
-    auto& v = it->second;
+    Entry* e = Find(h);
+    if (!e) return;
+    if (e->record != kShared) {
+      if (e->record == r) e->record = kRemoved;
+      return;
+    }
+    auto& v = lists[static_cast<std::size_t>(e->list)];
     auto pos = std::lower_bound(v.begin(), v.end(), r);
     if (pos != v.end() && *pos == r) v.erase(pos);
-    if (v.empty()) records.erase(it);
+    if (v.size() == 1) {
+      e->record = v.front();
+      v = {};
+      freeLists.push_back(e->list);
+      e->list = -1;
+    }
+  }
+
+  // A fresh table for the live entries (removed ones are dropped).
+  void Rehash() {
+    std::vector<Entry> old = std::move(table);
+    std::size_t live = 0;
+    for (const Entry& e : old)
+      if (e.record != kEmpty && e.record != kRemoved) ++live;
+    table.assign(TableSizeFor(live + 1), Entry{});
+    used = 0;
+    for (const Entry& e : old) {
+      if (e.record == kEmpty || e.record == kRemoved) continue;
+      std::size_t i = Start(e.hash);
+      while (table[i].record != kEmpty) i = (i + 1) & (table.size() - 1);
+      table[i] = e;
+      ++used;
+    }
   }
 };
 
@@ -110,28 +200,25 @@ void KeyIndex::Shrink(std::int32_t records) {
   sorted.clear();
 }
 
-const std::vector<std::int32_t>* KeyIndex::Candidates(int k, std::string_view text) const {
-  if (k < 1 || k > keyCount_) return nullptr;
+std::span<const std::int32_t> KeyIndex::Candidates(int k, std::string_view text) const {
+  if (k < 1 || k > keyCount_) return {};
   auto& lookup = lookups_[static_cast<std::size_t>(k)];
   if (!lookup) {
-    lookup = std::make_unique<Lookup>();
-    lookup->records.reserve(static_cast<std::size_t>(records_));
+    lookup = std::make_unique<Lookup>(static_cast<std::size_t>(records_));
     for (std::int32_t r = 1; r <= records_; ++r) lookup->Add(FoldedHash(Slot(k, r)), r);
   }
-  auto it = lookup->records.find(FoldedHash(text));
-  return it == lookup->records.end() ? nullptr : &it->second;
+  return lookup->Records(FoldedHash(text));
 }
 
 std::int32_t KeyIndex::FindTrimmed(int k, const std::string& value, std::int32_t from, bool backward) const {
   // A value with blanks at its ends can never equal a trimmed slot.
   if (TrimView(value).size() != value.size()) return -1;
-  const auto* v = Candidates(k, value);
-  if (!v) return -1;
+  const auto v = Candidates(k, value);
   if (!backward) {
-    for (auto p = std::lower_bound(v->begin(), v->end(), from); p != v->end(); ++p)
+    for (auto p = std::lower_bound(v.begin(), v.end(), from); p != v.end(); ++p)
       if (EqualIgnoringCase(TrimView(Slot(k, *p)), value)) return *p;
   } else {
-    for (auto p = std::upper_bound(v->begin(), v->end(), from); p != v->begin();) {
+    for (auto p = std::upper_bound(v.begin(), v.end(), from); p != v.begin();) {
       --p;
       if (EqualIgnoringCase(TrimView(Slot(k, *p)), value)) return *p;
     }
@@ -141,9 +228,7 @@ std::int32_t KeyIndex::FindTrimmed(int k, const std::string& value, std::int32_t
 
 std::int32_t KeyIndex::FindWhole(int k, const std::string& value) const {
   // Equal whole texts have equal trimmed texts, so the trimmed list holds every match.
-  const auto* v = Candidates(k, value);
-  if (!v) return -1;
-  for (std::int32_t r : *v)
+  for (std::int32_t r : Candidates(k, value))
     if (EqualIgnoringCase(Slot(k, r), value)) return r;
   return -1;
 }

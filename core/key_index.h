@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,7 +85,7 @@ class KeyIndex {
 
  private:
   struct Lookup;
-  const std::vector<std::int32_t>* Candidates(int k, std::string_view text) const;
+  std::span<const std::int32_t> Candidates(int k, std::string_view text) const;
   int keyCount_;
   std::int32_t records_;
   IndexBytes bytes_;

@@ -240,5 +240,47 @@ TEST_F(Index, EncryptedKeysAreStoredEncryptedAndSearchedPlain) {
   EXPECT_EQ(ReadIndex(*df, 1, 3), LeftJustify("gamma", 30));
 }
 
+
+// The search kept up to date through slot changes, growth and shrinking
+// (shared and single entries, removals, the table growing) against plain scans.
+TEST(KeyIndexLookup, FollowsEveryChangeOfTheSlots) {
+  std::mt19937 rng(11);
+  const char* words[] = {"a", "A", "b", " b", "c", "dd", "Dd", "", "e", "f"};
+  KeyIndex index(1, 0);
+  auto scanWhole = [&](const std::string& v) {
+    for (std::int32_t r = 1; r <= index.records(); ++r)
+      if (UpperCase(std::string(index.Slot(1, r))) == UpperCase(v)) return r;
+    return -1;
+  };
+  auto scanTrimmed = [&](const std::string& v, std::int32_t from, bool backward) {
+    for (std::int32_t r = from; r >= 1 && r <= index.records(); r += backward ? -1 : 1)
+      if (UpperCase(Trim(std::string(index.Slot(1, r)))) == UpperCase(v)) return r;
+    return -1;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned op = rng() % 10;
+    if (op < 2 || index.records() == 0) {
+      index.Grow(1 + static_cast<std::int32_t>(rng() % 3));
+    } else if (op == 2 && step % 7 == 0) {
+      index.Shrink(index.records() - static_cast<std::int32_t>(rng() % 3));
+    } else {
+      // Unique texts as well, so most entries stand alone as keys usually do.
+      std::int32_t r = 1 + static_cast<std::int32_t>(rng() % index.records());
+      index.SetSlot(1, r, rng() % 2 ? std::string(words[rng() % 10]) : "k" + std::to_string(rng() % 5000));
+    }
+    if (step % 25 != 0 || index.records() == 0) continue;
+    for (int probe = 0; probe < 20; ++probe) {
+      std::string v = probe % 2 ? std::string(words[rng() % 10])
+                                : std::string(index.Slot(1, 1 + static_cast<std::int32_t>(rng() % index.records())));
+      ASSERT_EQ(index.FindWhole(1, v), scanWhole(v)) << "step " << step << " '" << v << "'";
+      std::string t = Trim(v);
+      std::int32_t from = 1 + static_cast<std::int32_t>(rng() % index.records());
+      ASSERT_EQ(index.FindTrimmed(1, t, from, false), scanTrimmed(t, from, false)) << step;
+      ASSERT_EQ(index.FindTrimmed(1, t, from, true), scanTrimmed(t, from, true)) << step;
+    }
+  }
+  EXPECT_GT(index.records(), 1024);  // enough records for the table to have grown
+}
+
 }  // namespace
 }  // namespace quendra::core
