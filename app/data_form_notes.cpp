@@ -85,11 +85,11 @@ std::string PrepareNotesEntry(const std::string& notes, const core::TDatafileInf
 
 bool LoadNotesFile(core::Interaction& ui, const core::TDatafileInfo& df, std::string& text) {
   const std::string fileName = core::NotesFileName(df);
-  QFile file(ToQt(fileName));
+  QFile file(PathToQt(fileName));
   if (!file.exists()) {
     const std::string heading =
         core::Format(core::GetText(22000), {df.RecFileName}) + "\r\n" + std::string(80, '-') + "\r\n\r\n";
-    QSaveFile created(ToQt(fileName));
+    QSaveFile created(PathToQt(fileName));
     if (!created.open(QIODevice::WriteOnly) ||
         created.write(heading.data(), static_cast<qint64>(heading.size())) != static_cast<qint64>(heading.size()) ||
         !created.commit()) {
@@ -116,7 +116,7 @@ DataFormNotesDialog* DataFormNotesDialog::open(core::Interaction& ui, const core
   std::string text;
   if (!LoadNotesFile(ui, df, text)) return nullptr;
   auto* dialog = new DataFormNotesDialog(ui, core::NotesFileName(df),
-                                         core::Format(core::GetText(22000), {df.RecFileName}),
+                                         core::Format(core::GetText(22000), {FromQt(PathToQt(df.RecFileName))}),
                                          PrepareNotesEntry(text, df, field), parent);
   dialog->show();
   dialog->activateWindow();
@@ -160,7 +160,7 @@ void DataFormNotesDialog::accept() {
   if (now != prepared_) {
     now.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const std::string bytes = FromQt(now);
-    QSaveFile file(ToQt(fileName_));
+    QSaveFile file(PathToQt(fileName_));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
         !file.commit()) {

@@ -133,7 +133,7 @@ DataFormWindow::DataFormWindow(std::unique_ptr<core::TDatafileInfo> df, core::In
   setAttribute(Qt::WA_DeleteOnClose, false);
   std::string name = df_->RecFileName;
   std::size_t slash = name.find_last_of("/\\");
-  setWindowTitle(ToQt(slash == std::string::npos ? name : name.substr(slash + 1)));
+  setWindowTitle(PathToQt(slash == std::string::npos ? name : name.substr(slash + 1)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(this);
@@ -241,7 +241,8 @@ void DataFormWindow::putFieldsOnForm() {
     if (f.FTypeComments || f.FTypeString || allFields) {
       auto* comment = new QLabel(canvas_);
       comment->setObjectName(edit->objectName() + "Comment");
-      int colour = allFields ? checkData->TypeCommentAllFieldsColour : f.FTypeColour;
+      int colour = checkData && checkData->TypeCommentAllFields ? checkData->TypeCommentAllFieldsColour
+                                                                 : f.FTypeColour;
       comment->setStyleSheet(QString("color: %1;").arg(Rgb(checks::ColourRgb(colour)).name()));
       comment->move(f.FFieldLeft + edit->width() + 10,
                     f.FFieldTop + edit->height() / 2 - comment->sizeHint().height() / 2);
@@ -463,7 +464,7 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
   }
   if (plainF2) {
     if (f2Presses_ >= 2)
-      core::InfoMsg(ui_, NotAvailableText(core::Format(core::GetText(50218), {FileNameOnly(df_->RecFileName)})));
+      core::InfoMsg(ui_, NotAvailableText(core::Format(core::GetText(50218), {FromQt(PathToQt(FileNameOnly(df_->RecFileName)))})));
     return true;
   }
   if (detailF2) {
@@ -551,7 +552,7 @@ void DataFormWindow::dataEntryNotes() {
 void DataFormWindow::printForm() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setFullPage(true);  // the margins are the form's own
-  printer.setDocName("Quendra - " + ToQt(df_->RecFileName));
+  printer.setDocName("Quendra - " + PathToQt(df_->RecFileName));
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   QPainter painter;

@@ -134,6 +134,10 @@ MainWindow::~MainWindow() {
   // The editors' hooks point at this window.
   Editors().addRecentFile = nullptr;
   Editors().showStatus = nullptr;
+  // Children closed but not yet deleted go with this window: they must not
+  // call back into it while it is being taken apart.
+  mdi_->disconnect(this);
+  for (QObject* child : mdi_->findChildren<QObject*>()) child->disconnect(this);
 }
 
 QLabel* MainWindow::statusPanel(int index) const {

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -18,6 +21,8 @@
 #include "app/data_form_print.h"
 #include "app/data_form_window.h"
 #include "app/legal_pick_list.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/settings.h"
 #include "core/clock.h"
 #include "core/texts.h"
@@ -159,6 +164,28 @@ class TestDataFormChecks : public QObject {
     QCOMPARE(lastRecord(), QByteArray("   2Brown      332N  9ok          !\r\n"));
   }
 
+  // TYPE COMMENT ALLFIELDS gives every field with value labels its comment
+  // label, in the colour named there.
+  void commentLabelsForAllFields() {
+    QFile chk(dir_.filePath("form.chk"));
+    QVERIFY(chk.open(QIODevice::ReadOnly));
+    QByteArray text = chk.readAll().replace("  TYPE COMMENT\r\n", "");
+    chk.close();
+    QVERIFY(chk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    chk.write("BEFORE FILE\r\n  TYPE COMMENT ALLFIELDS GREEN\r\nEND\r\n\r\n" + text);
+    chk.close();
+    auto form = open();
+    QVERIFY(form);
+    QVERIFY(form->session().requestFocus(index(*form, "SEX")));
+    QTest::keyClicks(field(*form, "SEX"), "1");
+    QLabel* comment = form->findChild<QLabel*>("SEXComment");
+    QVERIFY(comment);
+    QCOMPARE(comment->text(), QString("Male"));
+    QCOMPARE(comment->palette().color(QPalette::WindowText).green() > 100, true);
+    QCOMPARE(comment->palette().color(QPalette::WindowText).red(), 0);
+    QVERIFY(!form->findChild<QLabel*>("AGEComment"));  // no value labels, no comment label
+  }
+
   void pickListKeysAndPlace() {
     settings_.pickFormWidth = 220;
     settings_.pickFormHeight = 180;
@@ -271,6 +298,45 @@ class TestDataFormChecks : public QObject {
     QVERIFY(form->menuAction(3424)->isEnabled());
     QTest::keyClick(id, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(form->menuAction(3424)->text(), Text(21654));
+  }
+
+  // Inside the main window the form's menus replace the program's File menu
+  // while the form is open, and its pick list place goes to the settings.
+  void mainWindowShowsTheFormMenus() {
+    app::AppContext context;
+    context.ui = &ui_;
+    context.programDir = dir_.path();
+    context.settingsPath = dir_.filePath("quendra.ini");
+    context.settings = Settings::Defaults(1280, 1024);
+    context.settings.welcomeWin = false;
+    app::MainWindow w(context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(w.DoOpenDatafile(rec_));
+    auto titles = [&] {
+      QStringList out;
+      for (QAction* a : w.menuBar()->actions())
+        if (a->isVisible()) out << a->text();
+      return out;
+    };
+    QCOMPARE(titles().mid(0, 4), (QStringList{Text(3410), Text(3420), Text(3460), app::Tr(1200)}));
+    auto* form = qobject_cast<DataFormWindow*>(w.mdiArea()->subWindowList().first()->widget());
+    QVERIFY(form);
+    QCOMPARE(w.statusPanel(1)->text(), QString(" ID"));
+    QVERIFY(form->session().requestFocus(index(*form, "DIAG")));
+    QTest::keyClick(field(*form, "DIAG"), Qt::Key_F9);
+    LegalPickList* list = pickList(*form);
+    QVERIFY(list);
+    list->resize(250, 190);
+    QTest::keyClick(list->editBox(), Qt::Key_Escape);
+    QCOMPARE(context.settings.pickFormWidth, 250);
+    QCOMPARE(context.settings.pickFormHeight, 190);
+    // Closing from the form's own menu brings the program's File menu back.
+    form->menuAction(3414)->trigger();
+    QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(titles().first(), app::Tr(1100));
+    QVERIFY(!titles().contains(Text(3420)));
   }
 
   void notesWindowAddsAnEntry() {
