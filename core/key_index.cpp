@@ -53,7 +53,7 @@ struct KeyIndex::Lookup {
   std::vector<std::int32_t> freeLists;
   std::size_t used = 0;  // entries not empty, removed ones included
 
-  explicit Lookup(std::size_t expected) { table.resize(TableSizeFor(expected)); }
+  explicit Lookup(std::size_t records) { table.resize(TableSizeFor(records)); }
 
   static std::size_t TableSizeFor(std::size_t live) {
     std::size_t size = 1024;
@@ -100,6 +100,10 @@ struct KeyIndex::Lookup {
         return;
       }
       auto& v = lists[static_cast<std::size_t>(e->list)];
+      if (v.back() < r) {  // records mostly come in ascending order
+        v.push_back(r);
+        return;
+      }
       auto pos = std::lower_bound(v.begin(), v.end(), r);
       if (pos == v.end() || *pos != r) v.insert(pos, r);
       return;
