@@ -439,8 +439,7 @@ bool DataFormWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool detailKeys = key->key() == Qt::Key_F2;
-    if (IsFormKey(key) || detailKeys || menus_.actionForKey(key) != nullptr) {
+    if (IsFormKey(key) || menus_.actionForKey(key) != nullptr) {
       event->accept();  // delivered as a key press to handleKey
       return true;
     }

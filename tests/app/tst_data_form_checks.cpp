@@ -78,6 +78,16 @@ class TestDataFormChecks : public QObject {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll().right(37);
   }
+  // Puts `block` before the fixture's checks, leaving out `dropped`.
+  void rewriteChecks(const QByteArray& block, const QByteArray& dropped = QByteArray()) {
+    QFile chk(dir_.filePath("form.chk"));
+    QVERIFY(chk.open(QIODevice::ReadOnly));
+    QByteArray text = chk.readAll();
+    if (!dropped.isEmpty()) text.replace(dropped, "");
+    chk.close();
+    QVERIFY(chk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    chk.write(block + "\r\n" + text);
+  }
   LegalPickList* pickList(DataFormWindow& form) {
     if (!QTest::qWaitFor([&] { return form.pickList() != nullptr; }, 1000)) return nullptr;
     return form.pickList();
@@ -167,13 +177,7 @@ class TestDataFormChecks : public QObject {
   // TYPE COMMENT ALLFIELDS gives every field with value labels its comment
   // label, in the colour named there.
   void commentLabelsForAllFields() {
-    QFile chk(dir_.filePath("form.chk"));
-    QVERIFY(chk.open(QIODevice::ReadOnly));
-    QByteArray text = chk.readAll().replace("  TYPE COMMENT\r\n", "");
-    chk.close();
-    QVERIFY(chk.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    chk.write("BEFORE FILE\r\n  TYPE COMMENT ALLFIELDS GREEN\r\nEND\r\n\r\n" + text);
-    chk.close();
+    rewriteChecks("BEFORE FILE\r\n  TYPE COMMENT ALLFIELDS GREEN\r\nEND\r\n", "  TYPE COMMENT\r\n");
     auto form = open();
     QVERIFY(form);
     QVERIFY(form->session().requestFocus(index(*form, "SEX")));
@@ -213,6 +217,13 @@ class TestDataFormChecks : public QObject {
     QCOMPARE(list->editBox()->text(), QString("9"));
     QTest::keyClick(list->editBox(), Qt::Key_Up);
     QCOMPARE(list->editBox()->text(), QString("2"));
+    // Typing picks the first item that starts with the text; Enter takes it.
+    QTest::keyClick(list->editBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(list->editBox(), "9");
+    QCOMPARE(list->selectedItem(), QString("9"));
+    QTest::keyClick(list->editBox(), Qt::Key_Backspace);
+    QTest::keyClicks(list->editBox(), "2");
+    QCOMPARE(list->selectedItem(), QString("2"));
     QTest::keyClick(list->editBox(), Qt::Key_Return);
     QCOMPARE(diag->text(), QString("2"));
     QVERIFY(field(*form, "NOTE")->hasFocus());  // a full field moves on
@@ -247,6 +258,31 @@ class TestDataFormChecks : public QObject {
     QLineEdit* edit = field(*form, "NAME");
     const QImage shot = edit->grab().toImage();
     QCOMPARE(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)), QColor(Qt::red));
+  }
+
+  // COLOR in BEFORE FILE: question text and background, field text,
+  // background and highlight (which switches highlighting on), form background.
+  void colourCommandsColourTheForm() {
+    rewriteChecks("BEFORE FILE\r\n  COLOR QUESTION NAVY YELLOW\r\n  COLOR DATA WHITE BLACK RED\r\n"
+                  "  COLOR BACKGROUND SILVER\r\nEND\r\n");
+    auto form = open();
+    QVERIFY(form);
+    QVERIFY(ui_.messages.empty());
+    const int id = index(*form, "ID"), name = index(*form, "NAME");
+    QCOMPARE(form->fieldColour(id), QColor(Qt::red));
+    QCOMPARE(form->fieldColour(name), QColor(Qt::black));
+    QTest::keyClicks(field(*form, "ID"), "5\r");
+    QCOMPARE(form->fieldColour(id), QColor(Qt::black));
+    QLineEdit* edit = field(*form, "ID");
+    const QImage shot = edit->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(shot.width() - 6, shot.height() / 2)), QColor(Qt::black));
+    QLabel* question = nullptr;
+    for (QLabel* label : form->findChildren<QLabel*>())
+      if (label->text().trimmed() == "Age in years") question = label;
+    QVERIFY(question);
+    const QImage label = question->grab().toImage();
+    QCOMPARE(QColor(label.pixel(1, 1)), QColor(Qt::yellow));
+    QCOMPARE(form->scrollArea()->widget()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
   }
 
   void withoutHighlightFieldsKeepTheirColour() {
