@@ -92,7 +92,10 @@ std::unique_ptr<DataFormWindow> DataFormWindow::create(std::unique_ptr<core::TDa
     core::ErrorMsg(ui, core::Format(core::GetText(20104), {form->df_->RecFileName}));
     return nullptr;
   }
+  // Hundreds of fields are placed without a repaint for each.
+  form->setUpdatesEnabled(false);
   form->putFieldsOnForm();
+  form->setUpdatesEnabled(true);
   form->menus_ = BuildDataFormMenus(*form, mode);
   form->updateMenuState(form->session_->navigationState());
   return form;

@@ -100,6 +100,7 @@ class TestDataFormChecks : public QObject {
     QVERIFY(dir_.isValid());
     rec_ = dir_.filePath("form.rec");
     for (const char* name : {"form.rec", "form.chk", "form.eix", "form.not"}) QFile::remove(dir_.filePath(name));
+    QDir(dir_.path()).rmdir("form.not");
     for (const char* name : {"form.rec", "form.chk"}) {
       QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/app/form/") + name, dir_.filePath(name)));
       QFile::setPermissions(dir_.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
@@ -188,6 +189,23 @@ class TestDataFormChecks : public QObject {
     QCOMPARE(comment->palette().color(QPalette::WindowText).green() > 100, true);
     QCOMPARE(comment->palette().color(QPalette::WindowText).red(), 0);
     QVERIFY(!form->findChild<QLabel*>("AGEComment"));  // no value labels, no comment label
+  }
+
+  // COMMENT LEGAL ... SHOW opens the pick list as soon as the empty field is entered.
+  void pickListOpensByItself() {
+    rewriteChecks("", "COMMENT LEGAL USE sexes\r\n");
+    QFile chk(dir_.filePath("form.chk"));
+    QVERIFY(chk.open(QIODevice::Append));
+    chk.write("\r\nSEX\r\n  COMMENT LEGAL USE sexes SHOW\r\nEND\r\n");
+    chk.close();
+    auto form = open();
+    QVERIFY(form);
+    QVERIFY(ui_.messages.empty());
+    QVERIFY(form->session().requestFocus(index(*form, "SEX")));
+    LegalPickList* list = pickList(*form);
+    QVERIFY(list);
+    QTest::keyClicks(list->editBox(), "1");
+    QCOMPARE(field(*form, "SEX")->text(), QString("1"));
   }
 
   void pickListKeysAndPlace() {
@@ -283,6 +301,25 @@ class TestDataFormChecks : public QObject {
     const QImage label = question->grab().toImage();
     QCOMPARE(QColor(label.pixel(1, 1)), QColor(Qt::yellow));
     QCOMPARE(form->scrollArea()->widget()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+  }
+
+  // FieldStyle 0 and 1 draw a border round the field, 2 none.
+  void fieldStyles_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("border");
+    QTest::newRow("3D") << 0 << true;
+    QTest::newRow("flat with border") << 1 << true;
+    QTest::newRow("flat without border") << 2 << false;
+  }
+  void fieldStyles() {
+    QFETCH(int, style);
+    QFETCH(bool, border);
+    settings_.fieldStyle = style;
+    settings_.fieldColor = 0xFFFFFF;
+    auto form = open();
+    QVERIFY(form);
+    const QImage shot = field(*form, "NAME")->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(0, shot.height() / 2)) != QColor(Qt::white), border);
   }
 
   void withoutHighlightFieldsKeepTheirColour() {
@@ -397,6 +434,17 @@ class TestDataFormChecks : public QObject {
     QVERIFY(bytes.startsWith(QByteArray::fromStdString(core::Format(core::GetText(22000), {rec_.toStdString()})) +
                              "\r\n" + QByteArray(80, '-') + "\r\n"));
     QVERIFY2(bytes.endsWith("Field: ID = 42\r\nCalled the clinic"), bytes.constData());
+  }
+
+  void notesFileThatCannotBeRead() {
+    QVERIFY(QDir(dir_.path()).mkdir("form.not"));
+    auto form = open();
+    QVERIFY(form);
+    QTest::keyClick(field(*form, "ID"), Qt::Key_F5);
+    QVERIFY(!form->findChild<app::DataFormNotesDialog*>("notesWindow"));
+    QCOMPARE(ui_.messages.size(), std::size_t{1});
+    QVERIFY(Messages(ui_)[0].startsWith(QString::fromStdString(
+        core::Format(core::GetText(22004), {dir_.filePath("form.not").toStdString()}))));
   }
 
   void notesEntryForARecordWithStatusBarField() {
