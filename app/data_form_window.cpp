@@ -414,6 +414,8 @@ void DataFormWindow::openPickList(int field) {
   pickList_ = new LegalPickList(ToQt(core::Trim(f.FName)), list, oneLetterCodes, *settings_, this);
   pickList_->setWindowFlag(Qt::Dialog);
   connect(pickList_, &QDialog::finished, this, [this] {
+    // The closed list is deleted later; the choice may already open the next one.
+    pickList_ = nullptr;
     // Back to the form, whose field takes the choice or stays as it was.
     window()->activateWindow();
     if (QLineEdit* edit = entryField(session_->currentField())) edit->setFocus(Qt::OtherFocusReason);

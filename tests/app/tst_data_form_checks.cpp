@@ -206,6 +206,8 @@ class TestDataFormChecks : public QObject {
     QVERIFY(list);
     QTest::keyClicks(list->editBox(), "1");
     QCOMPARE(field(*form, "SEX")->text(), QString("1"));
+    // Gone at once, so the next field's list could open.
+    QCOMPARE(form->pickList(), nullptr);
   }
 
   void pickListKeysAndPlace() {
