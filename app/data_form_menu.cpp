@@ -105,7 +105,9 @@ DataFormMenus BuildDataFormMenus(DataFormWindow& form, entry::FormMode mode) {
   item(m.fields, 3434, nullptr);
   item(m.fields, 3436, nullptr);
   item(m.fields, 3466, nullptr);
-  item(m.fields, 3450, nullptr, QKeySequence(Qt::ALT | Qt::Key_D));
+  // Alt+D belongs to the check editor only; elsewhere it opens a menu.
+  item(m.fields, 3450, nullptr,
+       mode == entry::FormMode::CheckEditing ? QKeySequence(Qt::ALT | Qt::Key_D) : QKeySequence());
 
   if (!entry) {
     // No records behind a preview or the check editor's canvas.

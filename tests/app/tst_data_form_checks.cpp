@@ -58,11 +58,10 @@ class TestDataFormChecks : public QObject {
   ScriptedInteraction ui_;
   Settings settings_;
 
-  std::unique_ptr<DataFormWindow> open() {
+  std::unique_ptr<DataFormWindow> open(entry::FormMode mode = entry::FormMode::Entry) {
     auto opened = entry::OpenForEntry(ui_, rec_.toStdString());
     if (!opened.df) return nullptr;
-    auto form = DataFormWindow::create(std::move(opened.df), ui_, core::QesSettings{}, entry::FormMode::Entry,
-                                       nullptr, &settings_);
+    auto form = DataFormWindow::create(std::move(opened.df), ui_, core::QesSettings{}, mode, nullptr, &settings_);
     if (!form) return nullptr;
     form->resize(600, 400);
     form->show();
@@ -412,6 +411,26 @@ class TestDataFormChecks : public QObject {
     QTRY_VERIFY(w.mdiArea()->subWindowList().isEmpty());
     QCOMPARE(titles().first(), app::Tr(1100));
     QVERIFY(!titles().contains(Text(3420)));
+  }
+
+  // Preview has no filter; check editing has its Fields menu instead of Goto.
+  void menusByMode_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<int>>("menus");
+    QTest::newRow("entry") << int(entry::FormMode::Entry) << QList<int>{3410, 3420, 3460};
+    QTest::newRow("preview") << int(entry::FormMode::Preview) << QList<int>{3410, 3420};
+    QTest::newRow("check editing") << int(entry::FormMode::CheckEditing) << QList<int>{3410, 3440};
+  }
+  void menusByMode() {
+    QFETCH(int, mode);
+    QFETCH(QList<int>, menus);
+    auto form = open(static_cast<entry::FormMode>(mode));
+    QVERIFY(form);
+    QStringList expected, shown;
+    for (int n : menus) expected << Text(n);
+    for (QMenu* menu : form->menus()) shown << menu->title();
+    QCOMPARE(shown, expected);
+    QCOMPARE(form->menuAction(3422)->isEnabled(), mode == int(entry::FormMode::Entry));
   }
 
   void notesWindowAddsAnEntry() {
