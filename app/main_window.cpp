@@ -118,7 +118,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   editors.settings.docuTextColor = ColorOf(s.docuFont.color);
   editors.settings.docuBackground = ColorOf(s.docuColor);
   editors.autoIndent = s.autoIndent;
-  editors.addRecentFile = [this](const std::string& path) { addRecentFile(ToQt(path)); };
+  editors.addRecentFile = [this](const std::string& path) { addRecentFile(PathToQt(path)); };
   editors.showStatus = [this](const QString& text, bool) { panels_[0]->setText(text); };
 
   translate();
@@ -227,7 +227,7 @@ void MainWindow::buildMenus() {
         core::ErrorMsg(ui_, core::Format("Programmet %s kan ikke findes", {FromQt(program)}));
         return;
       }
-      if (context_.platform != nullptr) context_.platform->runProgram(FromQt(program), {}, false, false);
+      if (context_.platform != nullptr) context_.platform->runProgram(PathFromQt(program), {}, false, false);
     });
   }
 
@@ -447,7 +447,7 @@ void MainWindow::updateRecentMenu() {
   for (int i = 0; i < recentActions_.size(); ++i) {
     const std::string& path = context_.settings.recent[static_cast<std::size_t>(i)];
     recentActions_[i]->setVisible(!path.empty());
-    recentActions_[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(ToQt(path)));
+    recentActions_[i]->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(PathToQt(path)));
     any = any || !path.empty();
   }
   recentSeparator_->setVisible(any);
@@ -560,11 +560,11 @@ bool MainWindow::CloseAll() {
 // ---- opening files ----------------------------------------------------------
 
 void MainWindow::addRecentFile(const QString& path) {
-  AddRecentFile(context_.settings.recent, FromQt(QDir::toNativeSeparators(path)));
+  AddRecentFile(context_.settings.recent, PathFromQt(QDir::toNativeSeparators(path)));
   updateRecentMenu();
 }
 
-bool MainWindow::canOpen(const QString& path) { return core::CheckFileCanOpen(ui_, FromQt(path)); }
+bool MainWindow::canOpen(const QString& path) { return core::CheckFileCanOpen(ui_, PathFromQt(path)); }
 
 bool MainWindow::DoOpenQesfile(const QString& path) {
   if (!canOpen(path)) return false;
@@ -600,7 +600,7 @@ FlowContext MainWindow::makeFlowContext() {
       if (auto* e = qobject_cast<EditorWindow*>(sub->widget())) list << e;
     return list;
   };
-  flow.addRecentFile = [this](const std::string& p) { addRecentFile(ToQt(p)); };
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
   return flow;
 }
 
@@ -612,13 +612,13 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   const QString full = QFileInfo(path).absoluteFilePath();
   {
     FlowContext flow = makeFlowContext();
-    if (!OfferReviseBeforeOpening(flow, FromQt(full))) return false;
+    if (!OfferReviseBeforeOpening(flow, PathFromQt(full))) return false;
   }
   addRecentFile(full);
   entry::OpenForEntryResult opened;
   {
     BusyCursor busy;
-    opened = entry::OpenForEntry(ui_, FromQt(full));
+    opened = entry::OpenForEntry(ui_, PathFromQt(full));
   }
   if (opened.checkErrors) {
     showCheckErrors(opened.checkFileName, opened.checkErrorText);
@@ -672,9 +672,9 @@ void MainWindow::showCheckErrors(const std::string& checkFile, const std::string
   if (answer != core::mbYes) return;
   EditorWindow* list = newEditor();
   list->showReport(Tr(20106) + QLatin1Char(' ') + ToQt(checkFile), errors);
-  if (showFile && QFileInfo::exists(ToQt(checkFile))) {
+  if (showFile && QFileInfo::exists(PathToQt(checkFile))) {
     EditorWindow* chk = newEditor();
-    if (!chk->openFile(ToQt(checkFile)))
+    if (!chk->openFile(PathToQt(checkFile)))
       chk->parentWidget()->close();
     else
       tileVertically();
@@ -738,18 +738,18 @@ void MainWindow::fileNew() { newEditor()->newFile(); }
 
 void MainWindow::fileOpen() {
   const OpenStart start = OpenCommandStart(context_.settings.recent, false);
-  const QString path = openDialog(QString(), start.filterIndex, ToQt(start.folder), ToQt(start.fileName));
+  const QString path = openDialog(QString(), start.filterIndex, PathToQt(start.folder), PathToQt(start.fileName));
   if (!path.isEmpty()) openChosenFile(path);
 }
 
 void MainWindow::fileOpenFromDefine() {
   const OpenStart start = OpenCommandStart(context_.settings.recent, true);
-  const QString path = openDialog(QString(), start.filterIndex, ToQt(start.folder), ToQt(start.fileName));
+  const QString path = openDialog(QString(), start.filterIndex, PathToQt(start.folder), PathToQt(start.fileName));
   if (!path.isEmpty()) openChosenFile(path);
 }
 
 void MainWindow::openRecent(int index) {
-  const QString path = ToQt(context_.settings.recent[static_cast<std::size_t>(index)]);
+  const QString path = PathToQt(context_.settings.recent[static_cast<std::size_t>(index)]);
   if (path.isEmpty() || !canOpen(path)) return;
   if (QFileInfo(path).suffix().compare(QLatin1String("rec"), Qt::CaseInsensitive) == 0)
     DoOpenDatafile(path);
@@ -762,15 +762,15 @@ void MainWindow::enterData() {
     core::ErrorMsg(ui_, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
     return;
   }
-  const QString start = ToQt(EnterDataStart(context_.settings.recent));
-  const QString path = openDialog(QString(), 2, ToQt(RecentFolder(context_.settings.recent)),
+  const QString start = PathToQt(EnterDataStart(context_.settings.recent));
+  const QString path = openDialog(QString(), 2, PathToQt(RecentFolder(context_.settings.recent)),
                                   QFileInfo(start).fileName());
   if (!path.isEmpty()) DoOpenDatafile(path);
 }
 
 void MainWindow::dataEntryNotes() {
   const RecentList& recent = context_.settings.recent;
-  const QString prefill = IsRecFile(recent.front()) ? QFileInfo(ToQt(recent.front())).fileName() : QString();
+  const QString prefill = IsRecFile(recent.front()) ? QFileInfo(PathToQt(recent.front())).fileName() : QString();
   const QString rec = openDialog(Tr(20700), 2, ToQt(RecentFolder(recent)), prefill);
   if (rec.isEmpty()) return;
   const QString notes = WithSuffix(rec, QStringLiteral(".not"));
@@ -900,7 +900,7 @@ void MainWindow::helpIntroduction() {
   if (file.isEmpty() || !QFileInfo::exists(file))
     file = QDir(context_.programDir).filePath(QStringLiteral("qndintro.html"));
   if (!QFileInfo::exists(file) || context_.platform == nullptr ||
-      !context_.platform->openDocument(FromQt(file)))
+      !context_.platform->openDocument(PathFromQt(file)))
     core::ErrorMsg(ui_, core::GetText(20216));
 }
 
@@ -966,7 +966,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   const QString path = context_.settingsPath.isEmpty()
                            ? QDir(context_.programDir).filePath(QStringLiteral("quendra.ini"))
                            : context_.settingsPath;
-  if (!s.Save(FromQt(path))) core::ErrorMsg(ui_, core::Format(core::GetText(20201), {FromQt(path)}));
+  if (!s.Save(PathFromQt(path))) core::ErrorMsg(ui_, core::Format(core::GetText(20201), {FromQt(path)}));
   setAcceptDrops(false);
   event->accept();
 }
