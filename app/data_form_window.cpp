@@ -349,7 +349,10 @@ void DataFormWindow::setActive(bool active) {
   for (int panel = 1; panel <= 6; ++panel)
     emit statusPanelChanged(panel, active ? panels_[static_cast<std::size_t>(panel)] : QString());
   // The field keeps its highlight and the focus comes back to it.
-  if (active && !closing_) focusField(session_->currentField());
+  if (active && !closing_) {
+    focusField(session_->currentField());
+    session_->refreshTypePanel();
+  }
 }
 
 void DataFormWindow::setRecordBox(const std::string& text) { recordBox_->setText(ToQt(text)); }

@@ -109,6 +109,9 @@ class EntrySession {
   // Record box text for the current state.
   std::string recordBoxText() const;
   NavigationState navigationState() const;
+  // Shows the status-bar field's caption and value in the type panel (also
+  // when the form becomes active again).
+  void refreshTypePanel();
 
  private:
   bool isFocusable(int field) const;
@@ -127,7 +130,6 @@ class EntrySession {
   bool legalCheck(int field);
   void setText(int field, const std::string& text);
   void showCommentLabel(int field);
-  void refreshTypePanel();
   void setStatusPanels(int field);
   void markModified();
 
