@@ -193,6 +193,15 @@ void DataFormWindow::buildNavigationBar() {
   bar->setVisible(mode_ == entry::FormMode::Entry);
 }
 
+namespace {
+FormBuildProgress& BuildProgress() {
+  static FormBuildProgress progress;
+  return progress;
+}
+}  // namespace
+
+void SetFormBuildProgress(FormBuildProgress progress) { BuildProgress() = std::move(progress); }
+
 void DataFormWindow::putFieldsOnForm() {
   const checks::CheckFileData* checkData = df_->CheckData.get();
   QString questionStyle;
@@ -210,7 +219,11 @@ void DataFormWindow::putFieldsOnForm() {
   colours_.assign(count, QColor());
   int maxTop = 0;
   int maxRight = 0;
+  const FormBuildProgress& progress = BuildProgress();
+  const int steps = std::max(2, static_cast<int>(count) - 2);
+  if (progress) progress(0, steps);
   for (std::size_t i = 0; i < count; ++i) {
+    if (progress) progress(std::min(static_cast<int>(i) + 1, steps), steps);
     core::TeField& f = *df_->FieldList[i];
     if (!core::Trim(f.FQuestion).empty()) {
       auto* label = new QLabel(ToQt(f.FQuestion), canvas_);
@@ -258,6 +271,7 @@ void DataFormWindow::putFieldsOnForm() {
   auto* spacer = new QLabel(" ", canvas_);
   spacer->move(10, maxTop + 20);
   canvas_->resize(std::max(maxRight + 40, 400), maxTop + 60);
+  if (progress) progress(-1, 0);
   setStatusPanel(2, "");
 }
 

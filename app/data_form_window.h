@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,11 @@ class QToolButton;
 namespace quendra::app {
 
 struct Settings;
+
+// Reports placing a form's fields: (step, total) as they are placed, (-1, 0)
+// when done. The main window shows it in its progress bar.
+using FormBuildProgress = std::function<void(int step, int total)>;
+void SetFormBuildProgress(FormBuildProgress progress);
 
 class DataFormWindow : public QWidget, public entry::FormView {
   Q_OBJECT

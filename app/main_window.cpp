@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProgressBar>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -131,9 +132,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  // The editors' hooks point at this window.
+  // The editors' and forms' hooks point at this window.
   Editors().addRecentFile = nullptr;
   Editors().showStatus = nullptr;
+  SetFormBuildProgress(nullptr);
   // Children closed but not yet deleted go with this window: they must not
   // call back into it while it is being taken apart.
   mdi_->disconnect(this);
@@ -412,6 +414,22 @@ void MainWindow::buildStatusBar() {
     bar->addPermanentWidget(panel, i == kPanelCount - 1 ? 1 : 0);
     panels_ << panel;
   }
+  progress_ = new QProgressBar(bar);
+  progress_->setObjectName("progressBar");
+  progress_->setMaximumWidth(200);
+  progress_->setTextVisible(false);
+  progress_->hide();
+  bar->addWidget(progress_);
+  SetFormBuildProgress([this](int step, int total) {
+    if (step < 0) {
+      progress_->hide();
+      return;
+    }
+    progress_->setRange(0, total);
+    progress_->setValue(step);
+    if (!progress_->isVisible()) progress_->show();
+    progress_->repaint();
+  });
 }
 
 // ---- texts and layout -------------------------------------------------------

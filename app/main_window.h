@@ -16,6 +16,7 @@
 
 class QLabel;
 class QMdiArea;
+class QProgressBar;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
@@ -153,6 +154,7 @@ class MainWindow : public QMainWindow {
   QMap<int, QToolButton*> processButtons_;
   QMap<int, QToolButton*> editorButtons_;
   QList<QLabel*> panels_;
+  QProgressBar* progress_ = nullptr;  // placing a data form's fields
   QList<QPointer<QAction>> formMenus_;  // the active data form's menus in the menu bar
   QList<QAction*> recentActions_;
   QAction* recentSeparator_ = nullptr;

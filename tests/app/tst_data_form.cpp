@@ -68,6 +68,21 @@ class TestDataForm : public QObject {
     QCOMPARE(form->statusPanel(1), QString(" ID"));
   }
 
+  // Placing the fields reports progress from 0 to max(2, fields - 2), then done.
+  void buildingReportsProgress() {
+    std::vector<std::pair<int, int>> steps;
+    quendra::app::SetFormBuildProgress([&](int step, int total) { steps.emplace_back(step, total); });
+    auto form = open();
+    quendra::app::SetFormBuildProgress(nullptr);
+    QVERIFY(form);
+    const int total = std::max(2, static_cast<int>(form->datafile().FieldList.size()) - 2);
+    QVERIFY(steps.size() >= 3);
+    QCOMPARE(steps.front(), std::make_pair(0, total));
+    QCOMPARE(steps.back(), std::make_pair(-1, 0));
+    QCOMPARE(steps[steps.size() - 2], std::make_pair(total, total));
+    for (std::size_t i = 1; i + 1 < steps.size(); ++i) QVERIFY(steps[i].first >= steps[i - 1].first);
+  }
+
   void typedRecordIsSaved() {
     auto form = open();
     QVERIFY(form);
