@@ -668,7 +668,8 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   form->setProperty(kChildKindProperty, QStringLiteral("dataform"));
   form->setWindowTitle(QFileInfo(full).fileName());
   connect(form.get(), &DataFormWindow::statusPanelChanged, this, [this](int panel, const QString& text) {
-    if (QLabel* label = statusPanel(panel)) label->setText(text);
+    // The form numbers its panels from 1.
+    if (QLabel* label = statusPanel(panel - 1)) label->setText(text);
   });
   DataFormWindow* shown = form.release();
   addChild(shown);

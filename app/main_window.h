@@ -58,7 +58,7 @@ class MainWindow : public QMainWindow {
   QToolBar* editorToolBar() const { return editorBar_; }
   const ButtonStatus& buttonStatus() const { return status_; }
   const RecentList& recentFiles() const { return context_.settings.recent; }
-  // The six status bar panels.
+  // The six status bar panels, index 0 to 5 from the left.
   QLabel* statusPanel(int index) const;
 
   // Applies the texts again (after a language change).

@@ -397,7 +397,9 @@ class TestDataFormChecks : public QObject {
     QCOMPARE(titles().mid(0, 4), (QStringList{Text(3410), Text(3420), Text(3460), app::Tr(1200)}));
     auto* form = qobject_cast<DataFormWindow*>(w.mdiArea()->subWindowList().first()->widget());
     QVERIFY(form);
-    QCOMPARE(w.statusPanel(1)->text(), QString(" ID"));
+    // The form's panels 1 to 6 are the status bar's six, from the left.
+    QCOMPARE(w.statusPanel(0)->text(), QString(" ID"));
+    QCOMPARE(w.statusPanel(3)->text(), " " + Text(21638) + " 4");
     QVERIFY(form->session().requestFocus(index(*form, "DIAG")));
     QTest::keyClick(field(*form, "DIAG"), Qt::Key_F9);
     LegalPickList* list = pickList(*form);
