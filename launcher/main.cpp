@@ -1,0 +1,26 @@
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+#include "launcher/launcher_settings.h"
+#include "launcher/startup.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QCoreApplication::setApplicationName("kaskader");
+  QApplication::setApplicationDisplayName("Kaskader 32");
+  try {
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return kaskader::RunLauncher(app, args);
+  } catch (const std::exception&) {
+    const QString folder = kaskader::LauncherFolder(QCoreApplication::applicationDirPath());
+    const auto settings =
+        kaskader::ReadLauncherSettings((folder + "/Kaskader.ini").toStdString());
+    QMessageBox::warning(nullptr, "Kaskader 32",
+                         QString::fromUtf8(kaskader::Text(kaskader::Txt::UnknownError,
+                                                          settings.language)));
+    return 2;
+  }
+}
