@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/clock.h"
+#include "core/codepage.h"
 #include "core/texts.h"
 #include "core/values.h"
 
@@ -64,32 +65,52 @@ std::vector<std::string> TCheckObj::Lines() const {
   return parser_ ? parser_->Lines() : std::vector<std::string>{};
 }
 
-int TCheckObj::ReportLineNumber() const {
-  if (!parser_) return 0;
+TCheckObj::LineOrigin TCheckObj::ReportOrigin() const {
+  if (!parser_) return {};
   int n = parser_->LineNumber();
-  if (n < 0) return 0;
+  if (n < 0) return {};
   if (n < static_cast<int>(lineOrigin_.size())) return lineOrigin_[static_cast<std::size_t>(n)];
-  return mainLineCount_ + 1;  // past the last line
+  return {mainLineCount_ + 1, -1};  // past the last line
 }
 
 void TCheckObj::Report(const std::string& message, bool fails) {
-  int line = ReportLineNumber();
+  LineOrigin origin = ReportOrigin();
   std::string text = parser_ ? parser_->CurrentLine() : std::string();
-  ReportAt(line, text, message);
+  ReportAt(origin, text, message);
   if (fails) {
     result_ = false;
     ++failures_;
   }
 }
 
-void TCheckObj::ReportAt(int lineNumber, const std::string& lineText, const std::string& message) {
+// Lines of an included file are reported as "file name, line n" of that file,
+// so the number matches what the user sees when opening it.
+void TCheckObj::ReportAt(LineOrigin origin, const std::string& lineText, const std::string& message) {
   ++errorCount_;
+  const std::string number = std::to_string(origin.line);
+  const std::string place = origin.file >= 0 && origin.file < static_cast<int>(includeNames_.size())
+                                ? includeNames_[static_cast<std::size_t>(origin.file)] + ", line " + number
+                                : std::string();
   if (ShowLines) {
-    report_.push_back(core::Format(core::GetText(22700), {message, std::to_string(lineNumber)}));
+    report_.push_back(place.empty() ? core::Format(core::GetText(22700), {message, number})
+                                    : message + " in " + place + ":");
     report_.push_back(lineText);
     report_.push_back("");
   } else {
-    report_.push_back(core::Format(core::GetText(22702), {std::to_string(lineNumber), message}));
+    report_.push_back(place.empty() ? core::Format(core::GetText(22702), {number, message})
+                                    : place + ": " + message);
+  }
+}
+
+void TCheckObj::ReportUnconvertible(const std::vector<int>& lines, const std::vector<std::string>& text,
+                                    int file) {
+  for (int line : lines) {
+    const std::string shown = line >= 1 && line <= static_cast<int>(text.size())
+                                  ? text[static_cast<std::size_t>(line - 1)]
+                                  : std::string();
+    ReportAt({line, file}, shown, "A character that Windows-1252 cannot hold (shown as \"?\")");
+    result_ = false;
+    ++failures_;
   }
 }
 
@@ -132,7 +153,11 @@ std::string TCheckObj::DataFileFolder() const {
 }
 
 bool TCheckObj::ParseChecks(core::TDatafileInfo& df, const std::string& text) {
-  return ParseChecks(df, SplitLines(text));
+  core::DecodedText decoded = core::DecodeTextFile(text);
+  std::vector<int> unconvertible = std::move(decoded.unconvertibleLines);
+  std::vector<std::string> lines = SplitLines(decoded.text);
+  unconvertible_ = std::move(unconvertible);
+  return ParseChecks(df, std::move(lines));
 }
 
 bool TCheckObj::ParseChecks(core::TDatafileInfo& df, std::vector<std::string> lines) {
@@ -150,6 +175,9 @@ bool TCheckObj::ParseChecks(core::TDatafileInfo& df, std::vector<std::string> li
   }
   result_ = true;
   mainLineCount_ = static_cast<int>(lines.size());
+  includeNames_.clear();
+  ReportUnconvertible(unconvertible_, lines, -1);
+  unconvertible_.clear();
   if (!ExpandIncludes(lines)) return false;
 
   parser_ = std::make_unique<TParser>(std::move(lines));
@@ -171,8 +199,8 @@ bool TCheckObj::ParseChecks(core::TDatafileInfo& df, std::vector<std::string> li
 
 // INCLUDE lines are replaced by the lines of the named file, one level deep:
 // include lines inside an included file stay as they are (and fail later as
-// unknown commands), so a file that includes itself cannot loop. Lines keep
-// the number of the line they stand for in the main file.
+// unknown commands), so a file that includes itself cannot loop. Every line
+// keeps its own file and line number for the error report.
 bool TCheckObj::ExpandIncludes(std::vector<std::string>& lines) {
   std::vector<std::string> out;
   lineOrigin_.clear();
@@ -181,12 +209,12 @@ bool TCheckObj::ExpandIncludes(std::vector<std::string>& lines) {
     std::string trimmed = TrimControl(lines[i]);
     if (core::UpperCase(trimmed.substr(0, 8)) != "INCLUDE ") {
       out.push_back(std::move(lines[i]));
-      lineOrigin_.push_back(lineNo);
+      lineOrigin_.push_back({lineNo, -1});
       continue;
     }
     data_->HasIncludeCmd = true;
     if (ReviseMode) {
-      ReportAt(lineNo, lines[i], core::GetText(22868));
+      ReportAt({lineNo, -1}, lines[i], core::GetText(22868));
       result_ = false;
       return false;
     }
@@ -219,19 +247,24 @@ bool TCheckObj::ExpandIncludes(std::vector<std::string>& lines) {
       }
     }
     if (path.empty()) {
-      ReportAt(lineNo, lines[i], core::Format(core::GetText(22870), {name}));
+      ReportAt({lineNo, -1}, lines[i], core::Format(core::GetText(22870), {name}));
       result_ = false;
       return false;
     }
     auto content = ReadWholeFile(path);
     if (!content) {
-      ReportAt(lineNo, lines[i], core::Format(core::GetText(22872), {name}));
+      ReportAt({lineNo, -1}, lines[i], core::Format(core::GetText(22872), {name}));
       result_ = false;
       return false;
     }
-    for (auto& included : SplitLines(*content)) {
-      out.push_back(std::move(included));
-      lineOrigin_.push_back(lineNo);
+    const int file = static_cast<int>(includeNames_.size());
+    includeNames_.push_back(name);
+    core::DecodedText decoded = core::DecodeTextFile(*content);
+    std::vector<std::string> included = SplitLines(decoded.text);
+    ReportUnconvertible(decoded.unconvertibleLines, included, file);
+    for (std::size_t k = 0; k < included.size(); ++k) {
+      out.push_back(std::move(included[k]));
+      lineOrigin_.push_back({static_cast<int>(k) + 1, file});
     }
   }
   lines = std::move(out);

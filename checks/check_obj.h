@@ -35,6 +35,9 @@ class TCheckObj {
 
   // Reads the whole check text into df (its fields must be built). Returns
   // true when no error failed the read. Each call starts a new report.
+  // `text` holds the bytes of a check file: a UTF-8 file is converted to
+  // Windows-1252 (see core::DecodeTextFile), and a character it cannot hold
+  // is an error of its line. Included files are read the same way.
   bool ParseChecks(core::TDatafileInfo& df, const std::string& text);
   bool ParseChecks(core::TDatafileInfo& df, std::vector<std::string> lines);
 
@@ -51,8 +54,15 @@ class TCheckObj {
 
   // Reporting.
   void Report(const std::string& message, bool fails = true);
-  void ReportAt(int lineNumber, const std::string& lineText, const std::string& message);
-  int ReportLineNumber() const;
+  // Where an expanded line came from: a line of the check file itself, or of
+  // the included file includeNames_[file].
+  struct LineOrigin {
+    int line = 0;
+    int file = -1;
+  };
+  void ReportAt(LineOrigin origin, const std::string& lineText, const std::string& message);
+  LineOrigin ReportOrigin() const;
+  void ReportUnconvertible(const std::vector<int>& lines, const std::vector<std::string>& text, int file);
   bool AskKeepUnknownBlock();
   bool AskKeepUnknownCommand();
 
@@ -117,7 +127,9 @@ class TCheckObj {
   core::Interaction* ui_;
   std::unique_ptr<TParser> parser_;
   std::vector<std::string> report_;
-  std::vector<int> lineOrigin_;  // reported line number of each expanded line
+  std::vector<LineOrigin> lineOrigin_;  // of each expanded line
+  std::vector<std::string> includeNames_;  // as written in the INCLUDE lines
+  std::vector<int> unconvertible_;  // lines of a UTF-8 check file Windows-1252 cannot hold
   int mainLineCount_ = 0;
   std::vector<std::string> fieldNames_;  // trimmed, upper case, in field order
   bool result_ = true;

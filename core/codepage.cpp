@@ -25,6 +25,43 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// The Windows-1252 byte of code point cp, or -1 when it has none.
+int Cp1252Byte(std::uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int k = 0; k < 32; ++k)
+    if (kHigh[k] == cp) return 0x80 + k;
+  // Undefined bytes read as the C1 control of the same value (see Cp1252ToUtf8).
+  if (cp >= 0x80 && cp < 0xA0 && kHigh[cp - 0x80] == 0) return static_cast<int>(cp);
+  return -1;
+}
+
+// Length of the well-formed UTF-8 sequence at text[i] and its code point, or 0.
+std::size_t Utf8Sequence(const std::string& text, std::size_t i, std::uint32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  std::size_t len;
+  std::uint32_t min;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    cp = c & 0x1F, len = 2, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    cp = c & 0x0F, len = 3, min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    cp = c & 0x07, len = 4, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > text.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char cc = static_cast<unsigned char>(text[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
 }  // namespace
 
 std::string Cp1252ToUtf8(const std::string& text) {
@@ -89,6 +126,58 @@ std::string Utf8ToCp1252(const std::string& text) {
     out += mapped;
   }
   return out;
+}
+
+}  // namespace quendra::core
+
+namespace quendra::core {
+
+bool IsValidUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t cp;
+    const std::size_t len = Utf8Sequence(text, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+DecodedText DecodeTextFile(const std::string& bytes) {
+  DecodedText out;
+  const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  bool high = false;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) high = true;
+  if (!bom && (!high || !IsValidUtf8(bytes))) {
+    out.text = bytes;
+    return out;
+  }
+  out.utf8 = true;
+  out.text.reserve(bytes.size());
+  int line = 1;
+  for (std::size_t i = bom ? 3 : 0; i < bytes.size();) {
+    std::uint32_t cp;
+    std::size_t len = Utf8Sequence(bytes, i, cp);
+    if (len == 0) {
+      // Only after a byte-order mark can the rest be malformed: keep the byte.
+      cp = static_cast<unsigned char>(bytes[i]);
+      len = 1;
+    }
+    if (cp == '\n' || (cp == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) ++line;
+    int b = len == 1 ? static_cast<int>(cp & 0xFF) : Cp1252Byte(cp);
+    if (b < 0) {
+      if (out.unconvertibleLines.empty() || out.unconvertibleLines.back() != line)
+        out.unconvertibleLines.push_back(line);
+      b = '?';
+    }
+    out.text += static_cast<char>(b);
+    i += len;
+  }
+  return out;
+}
+
+std::string EncodeTextFile(const std::string& cp1252, bool utf8) {
+  return utf8 ? Cp1252ToUtf8(cp1252) : cp1252;
 }
 
 }  // namespace quendra::core

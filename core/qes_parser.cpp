@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/clock.h"
+#include "core/codepage.h"
 #include "core/interaction.h"
 #include "core/texts.h"
 #include "core/values.h"
@@ -355,7 +356,20 @@ class Parser {
   }
 
   bool run(std::string& text) {
+    std::vector<int> unconvertible;
+    if (settings_.fileBytes) {
+      DecodedText decoded = DecodeTextFile(text);
+      text = std::move(decoded.text);
+      unconvertible = std::move(decoded.unconvertibleLines);
+    }
     std::vector<std::string> lines = SplitLines(text);
+    for (int line : unconvertible) {
+      error_ = true;
+      report_ += "Line " + std::to_string(line) +
+                 " holds a character that cannot be stored in a Windows-1252 data file (shown as \"?\"):\r\n" +
+                 (line <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(line - 1)] : "") +
+                 "\r\n\r\n";
+    }
     int h = measure_.textHeight("Wg");
     int y = 30;
     for (std::size_t i = 0; i < lines.size(); ++i) {

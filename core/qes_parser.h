@@ -19,13 +19,18 @@ struct QesSettings {
   // Every date and today code gives a 10-character field (making, revising and
   // previewing); off only when a form is rebuilt from an existing data file.
   bool datesTo10 = true;
+  // The text is the bytes of a questionnaire file: a UTF-8 file is converted
+  // to Windows-1252 first (see DecodeTextFile). Off for text that already is
+  // Windows-1252, such as a form rebuilt from a data file.
+  bool fileBytes = true;
 };
 
 // Parses `text` into df.FieldList (which must be empty), using
 // df.AutoFieldNames and df.UpdFieldNameInQuest. Sets df.NumFields.
 // Returns true when no error was found and at least one field was made;
 // otherwise `text` is replaced by the error report (one entry per error with
-// the 1-based line number and the line) and false is returned. Never throws
+// the 1-based line number and the line) and false is returned. A character
+// of a UTF-8 file that Windows-1252 cannot hold is such an error. Never throws
 // on bad input.
 bool ParseQuestionnaire(TDatafileInfo& df, std::string& text, const QesSettings& settings,
                         const TextMeasure& measure);

@@ -4,6 +4,7 @@
 
 #include "core/key_index.h"
 #include "core/rec_file.h"
+#include "core/texts.h"
 #include "core/values.h"
 
 namespace quendra::core {
@@ -91,6 +92,21 @@ void FillRecord(Generator& g, std::int64_t id, TDatafileInfo& df) {
   for (auto& f : df.FieldList) f->FFieldText = values[i++];
 }
 
+// Removes the index of a data file that is being replaced: its key slots
+// describe the old records. Files copied from Windows may spell it in
+// another letter case.
+void RemoveOldIndex(const std::string& recFile) {
+  std::size_t slash = recFile.find_last_of('/');
+  std::size_t dot = recFile.find_last_of('.');
+  std::string name = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                         ? recFile.substr(0, dot) + ".eix"
+                         : recFile + ".eix";
+  std::remove(name.c_str());
+  std::string folder = slash == std::string::npos ? "." : recFile.substr(0, slash);
+  std::string other = FindFileIgnoringCase(folder, slash == std::string::npos ? name : name.substr(slash + 1));
+  if (!other.empty()) std::remove(other.c_str());
+}
+
 }  // namespace
 
 bool WriteSampleDataFile(Interaction& ui, const std::string& path, const SampleOptions& options) {
@@ -113,6 +129,7 @@ bool WriteSampleDataFile(Interaction& ui, const std::string& path, const SampleO
     df->FieldList.push_back(std::move(f));
   }
   if (CreateDataFile(ui, *df) != CreateResult::Created) return false;
+  RemoveOldIndex(path);
   {
     auto out = RecWriter::Append(*df);
     if (!out) {

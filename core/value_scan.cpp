@@ -67,17 +67,17 @@ Fit QuickFit(const char* p, std::size_t n, int type) {
     case ftInteger:
     case ftIdNum:
     case ftFloat: {
-      // A sign may stand later only when the same sign leads the text.
+      // An optional sign in front, digits, and for floats one decimal mark.
       const bool isFloat = type == ftFloat;
-      for (std::size_t i = 0; i < n; ++i) {
+      std::size_t i = p[0] == '-' || p[0] == '+' ? 1 : 0;
+      int digits = 0, marks = 0;
+      for (; i < n; ++i) {
         const char c = p[i];
-        if (Digit(c)) continue;
-        if (c == '-' && p[0] == '-') continue;
-        if (c == '+' && (isFloat || p[0] == '+')) continue;
-        if (isFloat && (c == ',' || c == '.')) continue;
-        return Fit::No;
+        if (Digit(c)) ++digits;
+        else if (isFloat && (c == ',' || c == '.')) ++marks;
+        else return Fit::No;
       }
-      return Fit::Yes;
+      return digits > 0 && marks <= 1 ? Fit::Yes : Fit::No;
     }
     case ftUpperText:
       for (std::size_t i = 0; i < n; ++i)

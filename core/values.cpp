@@ -63,24 +63,30 @@ std::string UpperCase(const std::string& text) {
   return out;
 }
 
+// A sign may only lead: "-5-", "5+" or "--1" is no number any reader of an
+// exported file could take. "-" alone has no digit and is no number either.
 bool IsValidInteger(const std::string& text) {
   std::string s = Trim(text);
-  if (s.empty()) return false;
-  std::size_t minus = s.find('-'), plus = s.find('+');
-  if (minus != std::string::npos && minus > 0) return false;
-  if (plus != std::string::npos && plus > 0) return false;
-  for (char c : s)
-    if (!IsDigit(c) && c != '+' && c != '-') return false;
+  std::size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (!IsDigit(s[i])) return false;
   return true;
 }
 
+// An empty text passes (an empty field); otherwise an optional leading sign,
+// digits and at most one decimal mark ("," or "."), with at least one digit.
 bool IsValidFloat(const std::string& text) {
   std::string s = Trim(text);
-  std::size_t minus = s.find('-');
-  if (minus != std::string::npos && minus > 0) return false;
-  for (char c : s)
-    if (!IsDigit(c) && c != '+' && c != '-' && c != ',' && c != '.') return false;
-  return true;
+  if (s.empty()) return true;
+  std::size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
+  int digits = 0, marks = 0;
+  for (; i < s.size(); ++i) {
+    if (IsDigit(s[i])) ++digits;
+    else if (s[i] == ',' || s[i] == '.') ++marks;
+    else return false;
+  }
+  return digits > 0 && marks <= 1;
 }
 
 double TextToFloat(const std::string& text) {

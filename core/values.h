@@ -21,9 +21,9 @@ std::string TwoDigits(int n);
 std::string Trim(const std::string& text);       // blanks and control characters at both ends
 std::string UpperCase(const std::string& text);  // A-Z only, as the data files expect
 
-// Number tests. IsValidInteger: after trimming, not empty, only digits, "+"
-// and "-", and the first "+" or "-" in front. IsValidFloat: after trimming,
-// only digits and "+,-." with the first "-" in front (an empty text passes).
+// Number tests, after trimming. IsValidInteger: an optional leading "+" or
+// "-" and one or more digits. IsValidFloat: empty, or an optional leading sign,
+// digits and at most one decimal mark ("," or "."), with at least one digit.
 bool IsValidInteger(const std::string& text);
 bool IsValidFloat(const std::string& text);
 // Converts with "," or "." as the decimal mark, whatever the process locale;

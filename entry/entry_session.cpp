@@ -173,6 +173,7 @@ void EntrySession::textChanged(const std::string& typed) {
   if (text != typed) form_.setFieldText(i, text);
   f.FFieldText = text;
   edited_[static_cast<std::size_t>(i)] = true;
+  touched_[static_cast<std::size_t>(i)] = true;
   if (f.FIsTypeStatusBar) refreshTypePanel();
 
   std::size_t maxLength = f.Felttype == core::ftCrypt ? f.FCryptEntryLength : f.FLength;
@@ -263,10 +264,29 @@ EntrySession::KeyCheck EntrySession::checkKey(int i, bool moveToDuplicate) {
       core::MsgKind::Confirmation, core::mbYes | core::mbNo);
   if (answer == core::mbYes && moveToDuplicate) {
     // The user chose to see the record that holds the value: what was typed
-    // here duplicates it and cannot be saved anyway.
+    // here duplicates it and cannot be saved anyway. Other changes of this
+    // record would be lost with it, so that needs a second yes.
+    if (hasOtherChanges(i) &&
+        core::ConfirmDlg(ui_,
+                         "The other changes to this record have not been saved and will be lost.\r\r"
+                         "Go to record #" + rs + " all the same?",
+                         core::mbYes | core::mbNo) != core::mbYes)
+      return KeyCheck::Duplicate;
     readRecord(r);
   }
   return KeyCheck::Duplicate;
+}
+
+bool EntrySession::hasOtherChanges(int field) const {
+  if (markToggled_) return true;
+  for (std::size_t j = 0; j < touched_.size(); ++j)
+    if (touched_[j] && static_cast<int>(j) != field) return true;
+  return false;
+}
+
+void EntrySession::forgetChanges() {
+  touched_.assign(df_.FieldList.size(), false);
+  markToggled_ = false;
 }
 
 bool EntrySession::exitChecks(bool programmaticRecordChange) {

@@ -126,6 +126,9 @@ class EntrySession {
   bool exitChecks(bool programmaticRecordChange);
   enum class KeyCheck { Passed, Duplicate, BlankUnique };
   KeyCheck checkKey(int field, bool moveToDuplicate);
+  // True when the record holds changes other than those typed in `field`.
+  bool hasOtherChanges(int field) const;
+  void forgetChanges();
   bool typeCheck(int field, bool includeInteger);
   bool legalCheck(int field);
   void setText(int field, const std::string& text);
@@ -138,10 +141,13 @@ class EntrySession {
   void resetSkippedFields(int from, int end);
 
   bool leaveRecord();
+  // A new record in which every field the user can type in is blank.
+  bool newRecordIsBlank() const;
   void startNewRecord();
   void readRecord(std::int32_t n, bool update = true);
-  void performMove(RecordMove move, std::int32_t n);
-  void performFilteredMove(RecordMove move, std::int32_t n);
+  // `fromNew`: the move starts from a new record (saved on the way out or not).
+  void performMove(RecordMove move, std::int32_t n, bool fromNew = false);
+  void performFilteredMove(RecordMove move, std::int32_t n, bool fromNew = false);
   void updateCurRecEdit();
   bool writeCurrentRecord();
   void showRecordNotFound();
@@ -156,6 +162,8 @@ class EntrySession {
   LeaveDirection leaveDir_ = LeaveDirection::Idle;
   bool lastCheckOk_ = true;
   std::vector<bool> edited_;  // per field: edited since the program last set it
+  std::vector<bool> touched_;  // per field: typed in since the record was read or started
+  bool markToggled_ = false;   // the deletion mark changed since then
   bool filterActive_ = false;
   int filterField_ = -1;
   std::string filterText_;

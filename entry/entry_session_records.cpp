@@ -42,6 +42,7 @@ void EntrySession::begin(int firstId) {
   }
   markLastField();
   edited_.assign(df_.FieldList.size(), false);
+  forgetChanges();
   bool hasRepeat = false;
   for (const auto& f : df_.FieldList) hasRepeat = hasRepeat || f->FRepeat;
   if (df_.NumRecords > 0 && (hasRepeat || df_.IdNumField >= 0)) readRecord(df_.NumRecords, false);
@@ -111,6 +112,7 @@ void EntrySession::startNewRecord() {
   df_.CurRecord = core::NewRecord;
   df_.CurRecModified = false;
   df_.CurRecDeleted = false;
+  forgetChanges();
   if (df_.IdNumField >= 0) setText(df_.IdNumField, std::to_string(df_.NextIDNumber));
   updateCurRecEdit();
 }
@@ -131,6 +133,7 @@ void EntrySession::readRecord(std::int32_t n, bool update) {
   }
   df_.CurRecord = n;
   df_.CurRecModified = false;
+  forgetChanges();
   if (update) updateCurRecEdit();
 }
 
@@ -153,6 +156,7 @@ bool EntrySession::writeCurrentRecord() {
   }
   if (wasNew) df_.CurRecord = df_.NumRecords;
   df_.CurRecModified = false;
+  forgetChanges();
   for (std::size_t j = 0; j < df_.FieldList.size(); ++j)
     if (core::IsTodayType(df_.FieldList[j]->Felttype))
       form_.setFieldText(static_cast<int>(j), df_.FieldList[j]->FFieldText);
@@ -171,7 +175,20 @@ bool EntrySession::saveRecord() {
   return false;
 }
 
+bool EntrySession::newRecordIsBlank() const {
+  if (df_.CurRecord != core::NewRecord) return false;
+  for (std::size_t j = 0; j < df_.FieldList.size(); ++j) {
+    const TeField& f = *df_.FieldList[j];
+    if (KeptOnNewRecord(f) || (filterActive_ && static_cast<int>(j) == filterField_)) continue;
+    if (!core::Trim(f.FFieldText).empty()) return false;
+  }
+  return true;
+}
+
 bool EntrySession::leaveRecord() {
+  // A new record whose typed values were all cleared again holds nothing to
+  // save; its checks (an empty unique key) must not keep the user in it.
+  if (df_.CurRecModified && newRecordIsBlank()) df_.CurRecModified = false;
   if (!df_.CurRecModified) return true;
   leaveDir_ = LeaveDirection::Programmatic;
   if (!exitChecks(true)) return false;
@@ -185,15 +202,18 @@ bool EntrySession::leaveRecord() {
 // --- Navigation ---
 
 void EntrySession::changeRecord(RecordMove move, int n) {
+  // A new record saved on the way out is the last record now; the move still
+  // goes from "new": Previous shows that record, Next a fresh new record.
+  const bool fromNew = df_.CurRecord == core::NewRecord;
   if (!leaveRecord()) return;
   if (filterActive_)
-    performFilteredMove(move, n);
+    performFilteredMove(move, n, fromNew);
   else
-    performMove(move, n);
+    performMove(move, n, fromNew);
 }
 
-void EntrySession::performMove(RecordMove move, std::int32_t n) {
-  const std::int32_t count = df_.NumRecords, cur = df_.CurRecord;
+void EntrySession::performMove(RecordMove move, std::int32_t n, bool fromNew) {
+  const std::int32_t count = df_.NumRecords, cur = fromNew ? core::NewRecord : df_.CurRecord;
   switch (move) {
     case RecordMove::Next:
       if (cur != core::NewRecord && cur < count) {
@@ -215,10 +235,10 @@ void EntrySession::performMove(RecordMove move, std::int32_t n) {
 
 void EntrySession::showRecordNotFound() { core::ErrorMsg(ui_, core::GetText(23142)); }
 
-void EntrySession::performFilteredMove(RecordMove move, std::int32_t n) {
+void EntrySession::performFilteredMove(RecordMove move, std::int32_t n, bool fromNew) {
   const TeField& f = *df_.FieldList[static_cast<std::size_t>(filterField_)];
   const int k = f.FIndex;
-  const std::int32_t count = df_.NumRecords, cur = df_.CurRecord;
+  const std::int32_t count = df_.NumRecords, cur = fromNew ? core::NewRecord : df_.CurRecord;
   auto find = [&](core::FindDirection dir, std::int32_t from) {
     if (from < 1 || from > count) return std::int32_t{-1};
     return core::FindKey(df_, k, filterText_, dir, from);
@@ -280,6 +300,7 @@ void EntrySession::newRecordCommand() {
 void EntrySession::toggleDeleteMark() {
   if (df_.IsReadOnly || mode_ != FormMode::Entry || df_.CurRecord == core::NewRecord) return;
   df_.CurRecDeleted = !df_.CurRecDeleted;
+  markToggled_ = !markToggled_;
   markModified();
   form_.setDeleteMark(df_.CurRecDeleted, core::GetText(df_.CurRecDeleted ? 21654 : 21656));
 }
@@ -319,9 +340,18 @@ void EntrySession::deactivateFilter() {
 
 bool EntrySession::closeRequest() {
   if (mode_ != FormMode::Entry) return true;
+  if (df_.CurRecModified && newRecordIsBlank()) df_.CurRecModified = false;
   if (df_.CurRecModified && !df_.IsReadOnly) {
     leaveDir_ = LeaveDirection::Programmatic;
-    if (!exitChecks(true)) return false;
+    // A record that cannot pass its checks can still be given up: the save
+    // question is asked all the same, and No closes without saving.
+    if (!exitChecks(true)) {
+      core::Button answer =
+          core::ConfirmDlg(ui_, core::GetText(21666), core::mbYes | core::mbNo | core::mbCancel);
+      if (answer != core::mbNo) return false;
+      runBlock(CommandBlock::AfterFile);
+      return true;
+    }
     if (df_.AutoSave) {
       if (!writeCurrentRecord()) return false;
       core::Button answer = core::ConfirmDlg(

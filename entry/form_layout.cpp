@@ -14,6 +14,7 @@ bool BuildFormLayout(core::TDatafileInfo& df, const core::QesSettings& settings,
   layout->UpdFieldNameInQuest = df.UpdFieldNameInQuest;
   core::QesSettings rebuild = settings;
   rebuild.datesTo10 = false;  // keep the stored widths of old 5- and 8-character dates
+  rebuild.fileBytes = false;  // regenerated from the data file: Windows-1252 already
   if (!core::ParseQuestionnaire(*layout, *text, rebuild, measure)) return false;
   // The rebuilt list must match field for field, or the geometry would land
   // on the wrong fields.

@@ -1,5 +1,7 @@
 #include "entry/open_for_entry.h"
 
+#include <unistd.h>
+
 #include "checks/apply_checks.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
@@ -15,6 +17,9 @@ OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) 
     return result;
   }
   df->RecFileName = path;
+  // A data file that may not be written (read-only on disk or on a read-only
+  // volume) is still opened, read-only, for viewing and searching.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) df->IsReadOnly = true;
   if (!core::OpenDataFile(ui, *df)) return result;
   checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
   if (!checks.ok) {

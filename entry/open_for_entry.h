@@ -21,6 +21,7 @@ struct OpenForEntryResult {
 // Opens `path` for entry: a new data file record (text 20102 when 30 are open),
 // the header and fields (OpenDataFile reports its own failures), the check file
 // beside it, and the index when there are keys. Every failure leaves nothing open.
+// A data file the user may not write is opened read-only (df->IsReadOnly).
 OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path);
 
 }  // namespace quendra::entry

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,23 +42,63 @@ class CheckFiles : public ::testing::Test {
   std::string dir;
 };
 
-TEST_F(CheckFiles, IncludeInsertsTheFileAndKeepsMainLineNumbers) {
+TEST_F(CheckFiles, IncludeInsertsTheFileAndReportsEachFilesOwnLines) {
   Write("Labels.INC", Chk({"LABELBLOCK", "LABEL yn", "1 yes", "END", "END", "NOSUCH", "END"}));
   std::string chk = Write("main.chk", Chk({"* main", "include \"labels.inc\"", "CIGS", "RANGE 1", "END"}));
   Read r = ReadFile(chk);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.df->CheckData->HasIncludeCmd);
   ASSERT_EQ(r.df->ValueLabels.size(), 1u);
-  // The unknown word in the included file is reported at the INCLUDE line;
-  // the error after it keeps its own line number in the main file.
-  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(2, 22732), ErrorLine(4, 22714)}));
+  // The unknown word in the included file is reported by that file's name
+  // and line; the error after it keeps its own line number in the main file.
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{"labels.inc, line 6: " + core::GetText(22732),
+                                                  ErrorLine(4, 22714)}));
+  // With the lines shown, the same places.
+  r.reader->ShowLines = true;
+  auto df = MakeDatafile();
+  df->ChkFileName = chk;
+  std::ifstream in(chk, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(r.reader->ParseChecks(*df, text));
+  const auto& lines = r.reader->ErrorLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), core::GetText(22732) + " in labels.inc, line 6:"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), core::Format(core::GetText(22700), {core::GetText(22714), "4"})),
+            lines.end());
 }
 
 TEST_F(CheckFiles, IncludeIsOneLevelSoASelfIncludeCannotLoop) {
   std::string chk = Write("self.chk", Chk({"INCLUDE self.chk", "AGE", "MUSTENTER", "END"}));
   Read r = ReadFile(chk);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.errors(), (std::vector<std::string>{ErrorLine(1, 22732)}));
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{"self.chk, line 1: " + core::GetText(22732)}));
+}
+
+// Check files written on Linux are UTF-8: read as such and held as
+// Windows-1252; a character Windows-1252 lacks is an error of its own line,
+// in the main file and in an included one. Other files stay Windows-1252.
+TEST_F(CheckFiles, Utf8CheckFilesAreConvertedAndUnstorableCharactersReported) {
+  Write("inc.chk", Chk({"LABELBLOCK", "LABEL sure", "1 \"s\xE2\x9C\x93r\"", "END", "END"}));
+  std::string chk = Write("utf8.chk", Chk({"LABELBLOCK", "LABEL places", "1 Hvorn\xC3\xA5r", "2 \xE2\x82\xAC", "END",
+                                           "END", "INCLUDE inc.chk", "* \xE2\x9C\x93 ok"}));
+  Read r = ReadFile(chk);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.errors(), (std::vector<std::string>{
+                            ErrorLine(8, "A character that Windows-1252 cannot hold (shown as \"?\")"),
+                            "inc.chk, line 3: A character that Windows-1252 cannot hold (shown as \"?\")"}));
+  const core::ValueLabelSet* places = nullptr;
+  for (const auto& set : r.df->ValueLabels)
+    if (set && set->name == "places") places = set.get();
+  ASSERT_NE(places, nullptr);
+  ASSERT_EQ(places->items.size(), 2u);
+  EXPECT_EQ(places->items[0].label, "Hvorn\xE5r");
+  EXPECT_EQ(places->items[1].label, "\x80");
+
+  // A file that is not valid UTF-8 is Windows-1252 as it stands.
+  std::string old = Write("old.chk", Chk({"LABELBLOCK", "LABEL places", "1 Hvorn\xE5r", "END", "END"}));
+  Read o = ReadFile(old);
+  EXPECT_TRUE(o.ok);
+  ASSERT_EQ(o.df->ValueLabels.size(), 1u);
+  EXPECT_EQ(o.df->ValueLabels[0]->items[0].label, "Hvorn\xE5r");
 }
 
 TEST_F(CheckFiles, MissingIncludeEndsTheRead) {

@@ -380,5 +380,38 @@ TEST(QesParser, LineEndsOfAnyKind) {
   }
 }
 
+// Questionnaires written on Linux are UTF-8: read as such and held as
+// Windows-1252, so "å" stays one letter of the question and makes "aa" in a
+// name; a character Windows-1252 lacks is an error of its line.
+TEST(QesParser, Utf8FilesAreConvertedAndUnstorableCharactersReported) {
+  Parsed p = Parse("Hvorn\xC3\xA5r {Dato} <dd/mm/yyyy>\r\nP\xC3\xA5 ##\r\n");
+  ASSERT_TRUE(p.ok) << p.report;
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p.at(0).FName, "DATO");
+  EXPECT_EQ(p.at(0).FQuestion, "Hvorn\xE5r Dato ");
+  EXPECT_EQ(p.at(0).FFieldX, 14) << "columns count characters, not UTF-8 bytes";
+  EXPECT_EQ(p.at(1).FName, "PAA");
+
+  Parsed bom = Parse("\xEF\xBB\xBF" "Age ##\r\n");
+  ASSERT_TRUE(bom.ok) << bom.report;
+  EXPECT_EQ(bom.at(0).FQuestion, "Age ");
+
+  Parsed bad = Parse("Age ##\r\nWeight \xE2\x9C\x93 ##\r\n");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_NE(bad.report.find("Line 2 holds a character that cannot be stored"), std::string::npos) << bad.report;
+  EXPECT_NE(bad.report.find("Weight ? ##"), std::string::npos) << bad.report;
+
+  // Not valid UTF-8: Windows-1252 as it stands; and text that is already
+  // Windows-1252 (a form rebuilt from a data file) is never converted.
+  Parsed old = Parse("Hvorn\xE5r ##\r\n");
+  ASSERT_TRUE(old.ok);
+  EXPECT_EQ(old.at(0).FQuestion, "Hvorn\xE5r ");
+  QesSettings rebuilt;
+  rebuilt.fileBytes = false;
+  Parsed kept = Parse("\xC3\xA5 ##\r\n", rebuilt);
+  ASSERT_TRUE(kept.ok);
+  EXPECT_EQ(kept.at(0).FQuestion, "\xC3\xA5 ");
+}
+
 }  // namespace
 }  // namespace quendra::core

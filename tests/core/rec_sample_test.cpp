@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/rec_sample.h"
@@ -48,6 +51,22 @@ TEST(RecSample, SeedFixesTheBytesAndEveryValueFitsItsType) {
   ASSERT_TRUE(OpenIndex(ui, *df));
   EXPECT_EQ(SearchKey(*df, 1, KeyText(ftIdNum, "17")), 17);
   EXPECT_TRUE(ui.messages.empty());
+}
+
+// A sample written over a data file that had an index must not leave the old
+// key slots beside the new records, whatever the letter case of the index.
+TEST(RecSample, ReplacingAFileRemovesItsOldIndex) {
+  for (const char* indexName : {"a.eix", "A.EIX"}) {
+    ScratchDir dir;
+    ScriptedInteraction ui;
+    ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("a.rec"), {.records = 50, .seed = 5, .keys = true}));
+    if (std::string(indexName) != "a.eix") std::rename(dir.file("a.eix").c_str(), dir.file(indexName).c_str());
+    ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("a.rec"), {.records = 20, .seed = 6, .keys = false}));
+    std::ifstream left(dir.file(indexName));
+    EXPECT_FALSE(left.good()) << indexName;
+    ASSERT_TRUE(WriteSampleDataFile(ui, dir.file("a.rec"), {.records = 30, .seed = 7, .keys = true}));
+    EXPECT_EQ(ReadBytes(dir.file("a.eix")).size(), 31u * (1 + 30 * 2));
+  }
 }
 
 }  // namespace

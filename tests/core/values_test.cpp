@@ -50,9 +50,14 @@ struct NumberCase {
 TEST(NumberTests, IntegerAndFloatRules) {
   const NumberCase cases[] = {
       {"-12", true, true},   {"+5", true, true},     {" 12 ", true, true},  {"1 2", false, false},
-      {"", false, true},     {"   ", false, true},   {"5-", false, false},  {"1+", false, true},
-      {"1.5", false, true},  {"1,5", false, true},   {"-1.5", false, true}, {"12a", false, false},
-      {"1e5", false, false}, {"\xB9", false, false},
+      {"", false, true},     {"   ", false, true},   {"5-", false, false},  {"1.5", false, true},
+      {"1,5", false, true},  {"-1.5", false, true},  {"12a", false, false}, {"1e5", false, false},
+      {"\xB9", false, false},
+      // A sign only in front, and a number needs a digit: no reader of an
+      // exported file takes these as numbers.
+      {"-5-", false, false}, {"1+", false, false},   {"--1", false, false}, {"+-1", false, false},
+      {"-", false, false},   {"+", false, false},    {"1-2", false, false}, {"1.2.3", false, false},
+      {"1,2.3", false, false}, {".", false, false},  {"-,5", false, true},  {"7.", false, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidInteger(c.text), c.integer) << "'" << c.text << "'";

@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeaveCase{"MustEnterFilled", kName, "a", 0, true},
                       LeaveCase{"InRange", kAge, "120", 0, true},
                       LeaveCase{"OutOfRange", kAge, "121", 21644, false},
+                      LeaveCase{"SignAfterDigits", kAge, "-5-", 21610, false},
                       LeaveCase{"LegalBesideRange", kAge, "999", 0, true},
                       LeaveCase{"CommentLegal", kName, "c", 0, true},
                       LeaveCase{"NeitherLegalNorLabel", kName, "d", 21644, false},
@@ -499,6 +500,84 @@ TEST_F(EntrySessionTest, LocalVariablesAreEmptiedForEachRecord) {
   Begin();
   EXPECT_EQ(local->FFieldText, "");
   EXPECT_EQ(cumulative->FFieldText, "7");
+}
+
+// A new record whose unique key was typed and cleared holds nothing to save:
+// it can be left, filtered and closed without a word.
+TEST_F(EntrySessionTest, ClearedNewRecordCanBeLeftAndClosed) {
+  Open();
+  Begin();
+  const std::string before = ReadAll(rec);
+  session->typeText("3" + std::string(1, kBackspace));
+  EXPECT_TRUE(df->CurRecModified);
+  session->previousRecord();
+  EXPECT_EQ(df->CurRecord, 2);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  session->nextRecord();
+  session->typeText("3" + std::string(1, kBackspace));
+  EXPECT_TRUE(session->closeRequest());
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(ReadAll(rec), before);
+}
+
+// A record that cannot pass its checks can always be closed by answering No
+// to saving it; Cancel (or Yes, which cannot save it) keeps the form.
+TEST_F(EntrySessionTest, RecordFailingItsChecksCanBeClosedWithoutSaving) {
+  Open();
+  Begin();
+  const std::string before = ReadAll(rec);
+  session->typeText("3\r");
+  session->typeText("Brown");
+  session->moveBackward();
+  ASSERT_EQ(session->currentField(), kId);
+  session->typeText(std::string(1, kBackspace));  // the unique key is blank now
+  ui.answers = {core::mbOK, core::mbCancel};
+  EXPECT_FALSE(session->closeRequest());
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].text, core::GetText(21642));
+  EXPECT_EQ(ui.messages[1].text, core::GetText(21666));
+  ui.answers = {core::mbOK, core::mbNo};
+  EXPECT_TRUE(session->closeRequest());
+  EXPECT_EQ(ReadAll(rec), before);
+}
+
+// Yes to going to the record that holds a duplicate key would drop the other
+// edits of this record: that is asked first, and No keeps them.
+TEST_F(EntrySessionTest, DuplicateKeyAsksBeforeDroppingOtherEdits) {
+  Open();
+  Begin();
+  session->firstRecord();
+  session->requestFocus(kName);
+  session->typeText(std::string(5, kBackspace) + "Smyth");
+  ASSERT_TRUE(session->requestFocus(kId));
+  session->typeText(std::string(1, kBackspace) + "2");
+  ui.answers = {core::mbYes, core::mbNo};
+  session->typeText("\r");
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].text, core::Format(core::GetText(21651), {"ID", "2", "2"}));
+  EXPECT_NE(ui.messages[1].text.find("will be lost"), std::string::npos) << ui.messages[1].text;
+  EXPECT_EQ(df->CurRecord, 1);
+  EXPECT_EQ(field(kName).FFieldText, "Smyth");
+  EXPECT_EQ(session->currentField(), kId);
+  ui.answers = {core::mbYes, core::mbYes};
+  session->typeText("\r");
+  EXPECT_EQ(df->CurRecord, 2);
+  EXPECT_EQ(field(kName).FFieldText, "Jones");
+  EXPECT_EQ(recordBytes(1), Record("   1Smith      42Y05/03/2003 71.50"));
+}
+
+// Previous from a new record shows the last record, also when leaving saved
+// the new record: then that is the record just saved.
+TEST_F(EntrySessionTest, PreviousFromASavedNewRecordShowsIt) {
+  Open(false);
+  Begin();
+  session->typeText("3\r");
+  session->typeText("Brown");
+  ui.answers = {core::mbYes};
+  session->previousRecord();
+  EXPECT_EQ(df->NumRecords, 3);
+  EXPECT_EQ(df->CurRecord, 3);
+  EXPECT_EQ(form.texts[kName], "Brown");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/clock.h"
 #include "core/texts.h"
 #include "entry/entry_session.h"
@@ -87,6 +90,49 @@ TEST_F(OpenForEntryTest, MissingDataFileIsReported) {
   OpenForEntryResult opened = OpenForEntry(ui, (dir / "none.rec").string());
   EXPECT_FALSE(opened.df);
   EXPECT_FALSE(ui.messages.empty());
+}
+
+// Root may write any file, so the read-only case runs as an ordinary user
+// there (in a child process); the result comes back as the exit status.
+template <class Body>
+int AsOrdinaryUser(Body body) {
+  if (::geteuid() != 0) return body();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 91;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 92;
+}
+
+// A data file that is read-only on disk opens read-only for viewing instead
+// of not at all; its records can be read, nothing can be typed.
+TEST_F(OpenForEntryTest, ReadOnlyFileOpensReadOnly) {
+  const fs::path rec = dir / "ids.rec";
+  ASSERT_TRUE(OpenForEntry(ui, rec.string()).df);  // builds the index beside it first
+  fs::permissions(rec, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const std::string before = ReadAll(rec);
+  const int result = AsOrdinaryUser([&] {
+    quendra::testing::ScriptedInteraction quiet;
+    OpenForEntryResult opened = OpenForEntry(quiet, rec.string());
+    if (!opened.df) return 1;
+    if (!opened.df->IsReadOnly) return 2;
+    testing::FakeForm view;
+    EntrySession session(*opened.df, view, quiet);
+    session.begin();
+    if (!view.readOnly) return 3;
+    session.typeText("5");
+    session.firstRecord();
+    if (opened.df->CurRecord != 1 || opened.df->CurRecModified) return 4;
+    return session.closeRequest() ? 0 : 5;
+  });
+  EXPECT_EQ(result, 0) << "1: not opened, 2: not read-only, 3: form not read-only, 4: records not shown";
+  EXPECT_EQ(ReadAll(rec), before);
+  fs::permissions(rec, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
