@@ -1,0 +1,123 @@
+// quendra-cli export: write the records of a data file in another format.
+
+#include <string>
+
+#include "cli/command.h"
+#include "cli/datafile_open.h"
+#include "cli/options.h"
+#include "cli/record_options.h"
+#include "cli/terminal_interaction.h"
+#include "core/codepage.h"
+#include "core/texts.h"
+#include "exchange/export_options.h"
+#include "exchange/export_validation.h"
+#include "exchange/run_export.h"
+
+namespace quendra::cli {
+namespace {
+
+struct FormatName {
+  const char* name;
+  exchange::ExportKind kind;
+};
+constexpr FormatName kFormats[] = {
+    {"text", exchange::ExportKind::Text},   {"rec", exchange::ExportKind::DataFile},
+    {"dbase", exchange::ExportKind::DBase}, {"excel", exchange::ExportKind::Excel},
+    {"stata", exchange::ExportKind::Stata}, {"spss", exchange::ExportKind::Spss},
+    {"sas", exchange::ExportKind::Sas},
+};
+
+bool TextOptions(const ParsedArgs& p, exchange::ExportOptions& o) {
+  if (auto sep = p.value("--separator")) {
+    if (*sep == "tab" || *sep == "TAB" || *sep == "\\t") {
+      o.separator = '\t';
+    } else {
+      const std::string s = core::Utf8ToCp1252(*sep);
+      if (s.size() != 1 || s[0] == '"' || s[0] == '\r' || s[0] == '\n') {
+        UsageError("export", "--separator takes one character (not a quote) or tab");
+        return false;
+      }
+      o.separator = s[0];
+    }
+  }
+  o.textQualifier = !p.has("--no-qualifier");
+  o.namesInFirstLine = !p.has("--no-names");
+  if (auto c = p.value("--name-case")) {
+    if (*c == "upper") o.nameCase = exchange::kNameUpper;
+    else if (*c == "lower") o.nameCase = exchange::kNameLower;
+    else if (*c == "asis") o.nameCase = exchange::kNameAsIs;
+    else {
+      UsageError("export", "--name-case is upper, lower or asis");
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunExport(const std::vector<std::string>& args) {
+  std::vector<std::string> flags = RecordSelectionFlags();
+  flags.insert(flags.end(), {"--no-qualifier", "--no-names"});
+  std::vector<std::string> values = RecordSelectionValues();
+  values.insert(values.end(), {"--separator", "--name-case"});
+  ParsedArgs p = ParseArgs(args, flags, values);
+  if (!p.error.empty()) return UsageError("export", p.error);
+  if (p.positional.size() != 3) return UsageError("export", "give a format, a data file and an output file");
+
+  const FormatName* format = nullptr;
+  for (const auto& f : kFormats)
+    if (p.positional[0] == f.name) format = &f;
+  if (!format) return UsageError("export", "unknown format " + p.positional[0] + " (text or rec)");
+  const exchange::ExportKind kind = format->kind;
+  if (kind != exchange::ExportKind::Text &&
+      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || p.has("--name-case")))
+    return UsageError("export", "--separator, --no-qualifier, --no-names and --name-case are for text");
+
+  TerminalInteraction ui;
+  InstallInterruptHandler();
+  auto df = OpenDataFileForCli(ui, p.positional[1], {.readOnly = true, .wantPassword = true});
+  if (!df) return kExitFailure;
+  if (df->HasCrypt && df->Key.empty() && kind != exchange::ExportKind::DataFile)
+    PrintMessage("Encrypted fields are exported as stored (give the password with --password-stdin).");
+
+  exchange::ExportOptions options = exchange::DefaultExportOptions(*df, kind);
+  options.outputFile = p.positional[2];
+  if (!ApplyRecordSelection("export", p, *df, options)) return kExitFailure;
+  if (!TextOptions(p, options)) return kExitFailure;
+
+  if (!exchange::ValidateExport(ui, kind, df->RecFileName, options).ok) return kExitFailure;
+  const exchange::ExportResult result = exchange::RunExport(ui, *df, kind, options);
+  switch (result.status) {
+    case exchange::ExportStatus::Exported: return kExitDone;
+    case exchange::ExportStatus::CheckFileErrors:
+      PrintMessage("error: " + core::Format(core::GetText(20502), {result.checkFileName}) + "\r" +
+                   result.checkErrorText);
+      return kExitFailure;
+    case exchange::ExportStatus::NotAvailable:
+      PrintMessage("error: export to " + p.positional[0] + " is not available in this version yet.");
+      return kExitFailure;
+    default: return kExitFailure;
+  }
+}
+
+REGISTER_COMMAND(Command{
+    "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec)",
+    "  FORMAT             text: delimited text, Windows-1252, CR LF line ends;\n"
+    "                     rec: a new data file with a check file holding the value labels\n"
+    "  REC                the data file; its check file supplies keys, labels, missing values\n"
+    "  OUT                the output file (.txt for text, .rec for rec; the extension is\n"
+    "                     added when missing). An existing OUT is replaced only with --yes,\n"
+    "                     and only once the new file is complete.\n"
+    QUENDRA_RECORD_SELECTION_HELP
+    "  text:\n"
+    "  --separator C      the field separator: one character, or tab (default ;)\n"
+    "  --no-qualifier     do not put text fields in double quotes (values holding the\n"
+    "                     separator or a quote are always quoted)\n"
+    "  --no-names         no line of field names first\n"
+    "  --name-case CASE   field names upper (default), lower or asis\n"
+    "  Encrypted fields are decrypted when the password comes with --password-stdin; for\n"
+    "  rec a second line gives the new file's password.\n"
+    "  Exit status: 0 exported, 2 failure (nothing is left under OUT).\n",
+    RunExport});
+
+}  // namespace
+}  // namespace quendra::cli

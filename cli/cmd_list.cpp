@@ -1,0 +1,67 @@
+// quendra-cli list: the list of data of a data file.
+
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/datafile_open.h"
+#include "cli/options.h"
+#include "cli/record_options.h"
+#include "cli/terminal_interaction.h"
+#include "docs/list_data.h"
+#include "exchange/export_validation.h"
+
+namespace quendra::cli {
+
+std::string ReportForTerminal(const std::string& text);  // cmd_structure.cpp
+
+namespace {
+
+bool PositiveNumber(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoi(text);
+  return out > 0;
+}
+
+int RunList(const std::vector<std::string>& args) {
+  std::vector<std::string> flags = RecordSelectionFlags();
+  flags.push_back("--labels");
+  std::vector<std::string> values = RecordSelectionValues();
+  values.insert(values.end(), {"--width", "--columns"});
+  ParsedArgs p = ParseArgs(args, flags, values);
+  if (!p.error.empty()) return UsageError("list", p.error);
+  if (p.positional.size() != 1) return UsageError("list", "give one data file");
+
+  exchange::ExportOptions options;
+  if (auto w = p.value("--width"); w && !PositiveNumber(*w, options.listWidth))
+    return UsageError("list", "--width takes a number of characters");
+  if (auto c = p.value("--columns"); c && !PositiveNumber(*c, options.listColumns))
+    return UsageError("list", "--columns takes a number of columns");
+  options.listLabels = p.has("--labels");
+
+  TerminalInteraction ui;
+  InstallInterruptHandler();
+  auto df = OpenDataFileForCli(ui, p.positional[0], {.readOnly = true, .wantPassword = true});
+  if (!df) return kExitFailure;
+  options.fields = exchange::ExportableFields(*df);
+  options.toRecord = std::to_string(df->NumRecords);
+  if (!ApplyRecordSelection("list", p, *df, options)) return kExitFailure;
+  if (!exchange::ValidateExport(ui, exchange::ExportKind::ListData, df->RecFileName, options).ok)
+    return kExitFailure;
+  const docs::Report report = docs::ListData(ui, *df, options);
+  if (!report.ok) return kExitFailure;
+  PrintOut(ReportForTerminal(report.text));
+  return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;
+}
+
+REGISTER_COMMAND(Command{"list", "list REC [options]", "print the list of data of a data file",
+                         "  REC                the data file\n"
+                         "  --width N          line width (default 80)\n"
+                         "  --columns N        fields per line (default 3)\n"
+                         "  --labels           value labels instead of values (from the check file)\n"
+                         QUENDRA_RECORD_SELECTION_HELP
+                         "  Encrypted fields are shown decrypted with --password-stdin.\n"
+                         "  Exit status: 0 listed, 2 failure.\n",
+                         RunList});
+
+}  // namespace
+}  // namespace quendra::cli

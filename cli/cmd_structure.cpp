@@ -1,0 +1,40 @@
+// quendra-cli structure: the structure listing of a data file.
+
+#include <cstdio>
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/terminal_interaction.h"
+#include "docs/structure_report.h"
+
+namespace quendra::cli {
+
+// Report text with the terminal's line ends.
+std::string ReportForTerminal(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+namespace {
+
+int RunStructure(const std::vector<std::string>& args) {
+  ParsedArgs p = ParseArgs(args, {}, {});
+  if (!p.error.empty()) return UsageError("structure", p.error);
+  if (p.positional.size() != 1) return UsageError("structure", "give one data file");
+  TerminalInteraction ui;
+  const docs::Report report = docs::DataFileStructure(ui, p.positional[0]);
+  if (!report.ok) return kExitFailure;
+  PrintOut(ReportForTerminal(report.text));
+  return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;
+}
+
+REGISTER_COMMAND(Command{"structure", "structure REC", "print the structure listing of a data file",
+                         "  REC               the data file; its check file adds keys, checks and labels\n"
+                         "  The listing is the one of Document > File Structure.\n",
+                         RunStructure});
+
+}  // namespace
+}  // namespace quendra::cli

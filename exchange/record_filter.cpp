@@ -1,0 +1,68 @@
+#include "exchange/record_filter.h"
+
+#include "checks/check_cmd.h"
+#include "checks/check_file_data.h"
+#include "core/interaction.h"
+#include "core/texts.h"
+#include "core/values.h"
+#include "exchange/export_error.h"
+#include "expr/expression_error.h"
+#include "expr/parser.h"
+#include "expr/resolver.h"
+
+namespace quendra::exchange {
+
+namespace {
+
+// Defined variables of the check file, as the expression engine asks for them.
+class DefinedVariables : public expr::VariableSource {
+ public:
+  explicit DefinedVariables(const core::TDatafileInfo& df) : df_(df) {}
+  bool FindVariable(const std::string& name, expr::VariableValue& out) const override {
+    const checks::TDefVar* v = checks::GetDefVar(df_, name);
+    if (v == nullptr) return false;
+    out.type = v->Felttype;
+    out.length = v->FLength;
+    out.decimals = v->FNumDecimals;
+    out.text = v->FFieldText;
+    return true;
+  }
+
+ private:
+  const core::TDatafileInfo& df_;
+};
+
+}  // namespace
+
+struct RecordFilter::Impl {
+  explicit Impl(const core::TDatafileInfo& df) : variables(df), resolver(&df, &variables) {}
+  DefinedVariables variables;
+  expr::DataFileResolver resolver;
+};
+
+RecordFilter::RecordFilter(const core::TDatafileInfo& df, std::string text)
+    : df_(df), text_(core::Trim(text)), impl_(new Impl(df)) {}
+
+RecordFilter::~RecordFilter() { delete impl_; }
+
+bool RecordFilter::Accepts() {
+  const std::string notBoolean = text_ + "\r" + core::GetText(23318);
+  try {
+    // Fields enter the tree as values of the current record, so the text is
+    // read for each record.
+    expr::IValue root = expr::CreateExpression(text_, &impl_->resolver);
+    if (!root->CanReadAs(expr::ValueType::Boolean)) throw ExportError(23318, notBoolean);
+    return root->AsBoolean();
+  } catch (const expr::EExpression& e) {
+    throw ExportError(23318, notBoolean + "\r" + e.what());
+  }
+}
+
+bool FilterNeedsBrackets(const std::string& text) {
+  const std::string upper = core::UpperCase(text);
+  bool andOr = upper.find("AND") != std::string::npos || upper.find("OR") != std::string::npos;
+  bool brackets = text.find('(') != std::string::npos && text.find(')') != std::string::npos;
+  return andOr && !brackets;
+}
+
+}  // namespace quendra::exchange
