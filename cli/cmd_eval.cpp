@@ -13,10 +13,10 @@
 #include "core/rec_file.h"
 #include "core/rec_reader.h"
 #include "core/texts.h"
+#include "expr/compiled_expression.h"
 #include "expr/expression_error.h"
 #include "expr/external_library.h"
 #include "expr/missing.h"
-#include "expr/parser.h"
 #include "expr/resolver.h"
 
 namespace quendra::cli {
@@ -81,34 +81,40 @@ int RunEval(const std::vector<std::string>& args) {
   }
 
   expr::DataFileResolver resolver(df.get(), nullptr, library.get());
+  // Read once; each record's values go into the tree (no parse per record).
+  expr::CompiledExpression compiled(expression, resolver);
   OutputBuffer out;
   long long matches = 0, evaluated = 0, errors = 0;
   try {
-    while (core::ReadNextRecord(*df, *reader)) {
+    while (reader->Current() < df->NumRecords) {
+      const char* record = reader->Next();
+      if (!record) break;
       if (ui.cancelRequested()) {
         out.Flush();
         PrintMessage("Cancelled.");
         return kExitFailure;
       }
+      df->CurRecord = reader->Current();
+      df->CurRecDeleted = record[df->RecLength - 3] == '?';
+      df->CurRecModified = false;
       if (df->CurRecDeleted && !includeDeleted) continue;
-      const std::string recordNumber = std::to_string(df->CurRecord);
       try {
-        expr::IValue root = expr::CreateExpression(expression, &resolver);
+        const expr::TExpression& root = compiled.Evaluate(*df, record);
         if (where || count) {
-          if (!root->CanReadAs(expr::ValueType::Boolean))
+          if (!root.CanReadAs(expr::ValueType::Boolean))
             throw expr::EExpression(
-                0, "The expression is not a condition (it gives " + root->TypeName() + ")");
+                0, "The expression is not a condition (it gives " + root.TypeName() + ")");
           // A condition selects on its truth alone, as IF and record filters do:
           // ISBLANK(AGE) must pick the records where AGE is empty.
-          bool selected = root->AsBoolean();
+          bool selected = root.AsBoolean();
           if (selected) {
             ++matches;
-            if (!count) out.Add(recordNumber + "\n");
+            if (!count) out.Add(std::to_string(df->CurRecord) + "\n");
           }
         } else {
-          std::string value = root->AsString();
+          std::string value = root.AsString();
           if (expr::ResultIsMissing()) value.clear();
-          out.Add(recordNumber + "\t" + value + "\n");
+          out.Add(std::to_string(df->CurRecord) + "\t" + value + "\n");
         }
         ++evaluated;
       } catch (const expr::EExpression& e) {
@@ -120,7 +126,7 @@ int RunEval(const std::vector<std::string>& args) {
         }
         if (++errors <= kMaxRecordErrors) {
           out.Flush();
-          PrintMessage("error: record " + recordNumber + ": " + e.what());
+          PrintMessage("error: record " + std::to_string(df->CurRecord) + ": " + e.what());
         }
       }
     }

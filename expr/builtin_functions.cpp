@@ -38,6 +38,9 @@ class TIfFunction : public TFunction {
     return ParamCount() >= 2 ? Param(1).ExprType() : ValueType::Missing;
   }
   std::string AsString() const override { return Chosen().AsString(); }
+  std::string_view StringView(std::string& scratch) const override {
+    return Chosen().StringView(scratch);
+  }
   double AsFloat() const override { return Chosen().AsFloat(); }
   int AsInteger() const override { return Chosen().AsInteger(); }
   bool AsBoolean() const override { return Chosen().AsBoolean(); }
@@ -68,6 +71,10 @@ class TCastFunction : public TFunction {
   std::string AsString() const override {
     if (target_ == ValueType::String) return Param(0).AsString();
     return TExpression::AsString();
+  }
+  std::string_view StringView(std::string& scratch) const override {
+    if (target_ == ValueType::String) return Param(0).StringView(scratch);
+    return TExpression::StringView(scratch);
   }
 
   double AsFloat() const override {
@@ -355,7 +362,7 @@ std::string LowerCase1252(std::string text) {
   return text;
 }
 
-bool ParseFloatText(const std::string& text, double& value) {
+bool ParseFloatText(std::string_view text, double& value) {
   std::string_view s = TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
@@ -363,7 +370,7 @@ bool ParseFloatText(const std::string& text, double& value) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(value);
 }
 
-bool ParseIntegerText(const std::string& text, int& value) {
+bool ParseIntegerText(std::string_view text, int& value) {
   std::string_view s = TrimBlanks(text);
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;

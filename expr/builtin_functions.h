@@ -5,6 +5,7 @@
 // text functions (UPPER, LOWER, COPY, POS, LENGTH).
 
 #include <string>
+#include <string_view>
 
 #include "expr/expression.h"
 
@@ -20,7 +21,7 @@ std::string LowerCase1252(std::string text);
 
 // Text-to-number conversions of the casts: surrounding blanks allowed, "."
 // as the decimal point. False when the text is not such a number.
-bool ParseFloatText(const std::string& text, double& value);
-bool ParseIntegerText(const std::string& text, int& value);
+bool ParseFloatText(std::string_view text, double& value);
+bool ParseIntegerText(std::string_view text, int& value);
 
 }  // namespace quendra::expr

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expr/value_type.h"
@@ -30,6 +31,13 @@ class TExpression {
   // Defaults: a Float as FloatToText, an Integer in decimal, a Boolean as
   // "FALSE" or "TRUE", String and Missing as the empty text.
   virtual std::string AsString() const;
+  // The text AsString gives, as a view that stays valid until the node or
+  // `scratch` changes. Nodes that hold their text return it without a copy;
+  // the default fills `scratch` with AsString().
+  virtual std::string_view StringView(std::string& scratch) const {
+    scratch = AsString();
+    return scratch;
+  }
   // Default: Integer, Enumerated and Boolean read AsInteger; otherwise 23008.
   virtual double AsFloat() const;
   // Default: Boolean reads as 0 or 1; otherwise 23010.

@@ -12,6 +12,10 @@ class TStringLiteral : public TExpression {
   explicit TStringLiteral(std::string text) : text_(std::move(text)) {}
   ValueType ExprType() const override { return ValueType::String; }
   std::string AsString() const override { return text_; }
+  std::string_view StringView(std::string&) const override { return text_; }
+  // A compiled expression gives its field nodes each record's value (the
+  // text keeps its capacity, so this does not allocate once it is large enough).
+  void Set(std::string_view text) { text_.assign(text.data(), text.size()); }
   // Empty text reads as 0; a valid number is converted; otherwise
   // "%s is not a numeric value".
   double AsFloat() const override;
@@ -25,6 +29,7 @@ class TFloatLiteral : public TExpression {
   explicit TFloatLiteral(double value) : value_(value) {}
   ValueType ExprType() const override { return ValueType::Float; }
   double AsFloat() const override { return value_; }
+  void Set(double value) { value_ = value; }
 
  private:
   double value_;
@@ -35,6 +40,7 @@ class TIntegerLiteral : public TExpression {
   explicit TIntegerLiteral(int value) : value_(value) {}
   ValueType ExprType() const override { return ValueType::Integer; }
   int AsInteger() const override { return value_; }
+  void Set(int value) { value_ = value; }
 
  private:
   int value_;
@@ -46,6 +52,7 @@ class TBooleanLiteral : public TExpression {
   ValueType ExprType() const override { return ValueType::Boolean; }
   bool AsBoolean() const override { return value_; }
   std::string AsString() const override { return value_ ? "Y" : "N"; }
+  void Set(bool value) { value_ = value; }
 
  private:
   bool value_;
@@ -59,6 +66,7 @@ class TDateLiteral : public TExpression {
   double AsFloat() const override { return day_; }
   int AsInteger() const override;  // rounded
   std::string AsString() const override;
+  void Set(double day) { day_ = day; }
 
  private:
   double day_;
@@ -71,6 +79,7 @@ class TMissingLiteral : public TExpression {
   TMissingLiteral();
   ValueType ExprType() const override { return ValueType::Missing; }
   std::string AsString() const override { return std::string(); }
+  std::string_view StringView(std::string&) const override { return {}; }
   double AsFloat() const override { return 0; }
   int AsInteger() const override { return 0; }
   bool AsBoolean() const override { return false; }

@@ -18,9 +18,11 @@ void ResetMissingCounters() {
   gCounters.MissingSeen = false;
   gCounters.RefCount = 0;
   gCounters.MissingRefCount = 0;
+  gCounters.MissingLiterals = 0;
 }
 
 void NoteMissingLiteral() {
+  ++gCounters.MissingLiterals;
   if (gCounters.MissingPropagation) gCounters.MissingSeen = true;
 }
 

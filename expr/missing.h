@@ -14,6 +14,9 @@ struct MissingCounters {
   int RefCount = 0;
   // Number of those whose value was empty.
   int MissingRefCount = 0;
+  // Number of missing literals made, whether propagation was on or not (a
+  // compiled expression works out MissingSeen for each record from it).
+  int MissingLiterals = 0;
 };
 
 // The counters of the last CreateExpression call.

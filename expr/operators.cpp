@@ -198,8 +198,11 @@ bool TRelationalOp::AsBoolean() const {
   bool eitherMissing =
       left_->ExprType() == ValueType::Missing || right_->ExprType() == ValueType::Missing;
   switch (compare_) {
-    case ValueType::String:
-      return Compare(op_, left_->AsString(), right_->AsString());
+    case ValueType::String: {
+      // Views, so comparing stored texts copies nothing.
+      std::string leftScratch, rightScratch;
+      return Compare(op_, left_->StringView(leftScratch), right_->StringView(rightScratch));
+    }
     case ValueType::Float:
     case ValueType::Integer:
       if (eitherMissing) {

@@ -28,7 +28,7 @@ double CheckedDay(double day) {
 }
 
 // Blank: nothing but spaces and control characters (what Trim removes).
-bool Blank(const std::string& text) {
+bool Blank(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > 32) return false;
   return true;
@@ -192,8 +192,10 @@ class TNamedFunction : public TFunction {
 
   bool AsBoolean() const override {
     switch (kind_) {
-      case Named::IsBlank:
-        return Blank(Param(0).AsString());
+      case Named::IsBlank: {
+        std::string scratch;
+        return Blank(Param(0).StringView(scratch));
+      }
       case Named::Range: {
         double x = Param(0).AsFloat();
         return Param(1).AsFloat() <= x && x <= Param(2).AsFloat();
@@ -207,13 +209,38 @@ class TNamedFunction : public TFunction {
   Named kind_;
 };
 
+const std::unordered_map<std::string, Named>& NamedFunctions() {
+  static const std::unordered_map<std::string, Named> kNamed = {
+      {"DATE", Named::Date},         {"YEAR", Named::Year},       {"MONTH", Named::Month},
+      {"DAY", Named::Day},           {"WEEKNUM", Named::WeekNum}, {"DAYOFWEEK", Named::DayOfWeek},
+      {"ISBLANK", Named::IsBlank},   {"SOUNDEX", Named::Soundex}, {"TIME2NUM", Named::Time2Num},
+      {"NUM2TIME", Named::Num2Time}, {"RANGE", Named::Range}};
+  return kNamed;
+}
+
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32) text.remove_suffix(1);
+  return text;
+}
+
+// NumberOf without the exception: false when the text is not a number.
+bool NumberOfText(std::string_view text, double& value) {
+  try {
+    value = core::TextToFloat(std::string(text));
+    return true;
+  } catch (const core::CoreError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 double NowAsDay() {
   core::DateTime now = core::Now();
   return core::EncodeDate(now.year, now.month, now.day) +
          (now.hour * 3600.0 + now.minute * 60.0 + now.second) / 86400.0;
 }
-
-}  // namespace
 
 void SetKeyPressResult(const std::string& keys, int result) {
   gKeys = keys.substr(0, 10);
@@ -226,34 +253,89 @@ int KeyPressResult() {
   return gKeyResult;
 }
 
-IValue ValueSnapshot(int type, int length, int decimals, const std::string& text) {
-  MissingCounters& counters = Missing();
-  ++counters.RefCount;
-  if (Blank(text)) {
-    ++counters.MissingRefCount;
-    return std::make_unique<TMissingLiteral>();
+Snapshot ClassifySnapshot(int type, int length, int decimals, std::string_view text) {
+  Snapshot s;
+  if (Blank(text)) return s;  // Missing
+  if (IsTextCode(type)) {
+    s.kind = SnapshotKind::String;  // as it stands
+    s.text = text;
+    return s;
   }
-  if (IsTextCode(type)) return std::make_unique<TStringLiteral>(text);  // as it stands
-  std::string v = core::Trim(text);
+  std::string_view v = TrimmedView(text);
+  auto notNumeric = [&]() {
+    s.kind = SnapshotKind::NotNumeric;
+    s.text = v;
+    return s;
+  };
   switch (type) {
     case core::ftInteger:
-    case core::ftIdNum: {
-      int value = 0;
-      if (ParseIntegerText(v, value)) return std::make_unique<TIntegerLiteral>(value);
+    case core::ftIdNum:
+      if (ParseIntegerText(v, s.integer)) {
+        s.kind = SnapshotKind::Integer;
+        return s;
+      }
       // Longer numbers than 32 bits hold keep their value as a Float.
-      return std::make_unique<TFloatLiteral>(NumberOf(v));
-    }
+      if (!NumberOfText(v, s.number)) return notNumeric();
+      s.kind = SnapshotKind::Float;
+      return s;
     case core::ftBoolean:
-      return std::make_unique<TBooleanLiteral>(v == "Y" || v == "y");
-    case core::ftFloat: {
-      double value = NumberOf(v);
-      if (decimals == 0 && length <= 9) return std::make_unique<TIntegerLiteral>(RoundToInt(value));
-      return std::make_unique<TFloatLiteral>(value);
-    }
+      s.kind = SnapshotKind::Boolean;
+      s.boolean = v == "Y" || v == "y";
+      return s;
+    case core::ftFloat:
+      if (!NumberOfText(v, s.number)) return notNumeric();
+      if (decimals == 0 && length <= 9) {
+        try {
+          s.integer = RoundToInt(s.number);
+        } catch (const EExpression&) {
+          s.kind = SnapshotKind::TooLarge;
+          return s;
+        }
+        s.kind = SnapshotKind::Integer;
+        return s;
+      }
+      s.kind = SnapshotKind::Float;
+      return s;
     default:
-      if (IsDateCode(type)) return std::make_unique<TDateLiteral>(core::DateTextToValue(v, type));
-      return nullptr;
+      if (IsDateCode(type)) {
+        s.kind = SnapshotKind::Date;
+        s.number = core::DateTextToValue(std::string(v), type);
+        return s;
+      }
+      s.kind = SnapshotKind::NoValue;
+      return s;
   }
+}
+
+IValue SnapshotNode(const Snapshot& snapshot) {
+  MissingCounters& counters = Missing();
+  ++counters.RefCount;
+  switch (snapshot.kind) {
+    case SnapshotKind::Missing:
+      ++counters.MissingRefCount;
+      return std::make_unique<TMissingLiteral>();
+    case SnapshotKind::String:
+      return std::make_unique<TStringLiteral>(std::string(snapshot.text));
+    case SnapshotKind::Integer:
+      return std::make_unique<TIntegerLiteral>(snapshot.integer);
+    case SnapshotKind::Float:
+      return std::make_unique<TFloatLiteral>(snapshot.number);
+    case SnapshotKind::Boolean:
+      return std::make_unique<TBooleanLiteral>(snapshot.boolean);
+    case SnapshotKind::Date:
+      return std::make_unique<TDateLiteral>(snapshot.number);
+    case SnapshotKind::NoValue:
+      return nullptr;
+    case SnapshotKind::NotNumeric:
+      ThrowPlain("%s is not a numeric value", {std::string(snapshot.text)});
+    case SnapshotKind::TooLarge:
+      ThrowArithmetic(kIntegerOverflow);
+  }
+  return nullptr;
+}
+
+IValue ValueSnapshot(int type, int length, int decimals, const std::string& text) {
+  return SnapshotNode(ClassifySnapshot(type, length, decimals, text));
 }
 
 DataFileResolver::DataFileResolver(const core::TDatafileInfo* datafile,
@@ -295,12 +377,36 @@ IValue DataFileResolver::Resolve(const std::string& name, ParamsPtr& params) {
   return nullptr;
 }
 
+DataFileResolver::NameKind DataFileResolver::KindOfName(const std::string& name) const {
+  // In the order Resolve tries them.
+  if (NamedFunctions().count(name) || name == "MISSING" || name == "_M") return NameKind::Function;
+  if (name == "TODAY") return NameKind::Today;
+  if (name == "NOW") return NameKind::Now;
+  if (datafile_ && (name == "RECORDNUMBER" || name == "RECNUMBER")) return NameKind::RecordNumber;
+  if (datafile_ && name == "RECORDCOUNT") return NameKind::RecordCount;
+  if (name == "COUNTMISSING" || name == "SUM" || name == "RESULTVALUE" || name == "RESULTLETTER")
+    return NameKind::Volatile;
+  if (datafile_ && FieldNumber(name) >= 0) return NameKind::Field;
+  return NameKind::Volatile;
+}
+
+double DataFileResolver::SpecialValue(NameKind kind) const {
+  switch (kind) {
+    case NameKind::RecordNumber:
+      return datafile_ ? datafile_->CurRecord : 0;
+    case NameKind::RecordCount:
+      return datafile_ ? datafile_->NumRecords : 0;
+    case NameKind::Today:
+      return core::Today();
+    case NameKind::Now:
+      return NowAsDay();
+    default:
+      return 0;
+  }
+}
+
 IValue DataFileResolver::ResolveSpecial(const std::string& name, ParamsPtr& params) {
-  static const std::unordered_map<std::string, Named> kNamed = {
-      {"DATE", Named::Date},         {"YEAR", Named::Year},       {"MONTH", Named::Month},
-      {"DAY", Named::Day},           {"WEEKNUM", Named::WeekNum}, {"DAYOFWEEK", Named::DayOfWeek},
-      {"ISBLANK", Named::IsBlank},   {"SOUNDEX", Named::Soundex}, {"TIME2NUM", Named::Time2Num},
-      {"NUM2TIME", Named::Num2Time}, {"RANGE", Named::Range}};
+  const auto& kNamed = NamedFunctions();
   if (auto it = kNamed.find(name); it != kNamed.end())
     return std::make_unique<TNamedFunction>(name, std::move(params), it->second);
 

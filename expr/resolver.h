@@ -4,7 +4,9 @@
 // variables of the current data file (as literal snapshots of their current
 // values), and the functions of the data file's external library.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/datafile.h"
@@ -41,6 +43,35 @@ int KeyPressResult();
 // Throws EExpression when a number field holds text that is not a number.
 IValue ValueSnapshot(int type, int length, int decimals, const std::string& text);
 
+// What ValueSnapshot makes of a value, worked out without making a node (and
+// without allocating for texts of up to 15 characters): the kind of literal
+// and its value, or the failure it reports.
+enum class SnapshotKind : std::uint8_t {
+  Missing,     // TMissingLiteral
+  String,      // TStringLiteral of `text`
+  Integer,     // TIntegerLiteral of `integer`
+  Float,       // TFloatLiteral of `number`
+  Boolean,     // TBooleanLiteral of `boolean`
+  Date,        // TDateLiteral of `number`
+  NoValue,     // no node (a question or other type without a value)
+  NotNumeric,  // fails: "`text` is not a numeric value"
+  TooLarge,    // fails: integer overflow
+};
+struct Snapshot {
+  SnapshotKind kind = SnapshotKind::Missing;
+  int integer = 0;
+  double number = 0;
+  bool boolean = false;
+  std::string_view text;  // a view into the classified text
+};
+Snapshot ClassifySnapshot(int type, int length, int decimals, std::string_view text);
+// The node of a classified value, counted as ValueSnapshot counts it; throws
+// its failure.
+IValue SnapshotNode(const Snapshot& snapshot);
+
+// NOW as a day number with the time of day in the fraction.
+double NowAsDay();
+
 // The name resolver over one data file. The data file, the variables and the
 // library list may each be null. The field list of the data file must not
 // change while the resolver is used.
@@ -54,9 +85,23 @@ class DataFileResolver : public Resolver {
 
   const core::TDatafileInfo* Datafile() const { return datafile_; }
 
+  // What Resolve makes of `name` (upper case), for compiled expressions:
+  // Function: a function whose node depends only on its parameters (DATE,
+  //   YEAR, ISBLANK, RANGE, ...) or a constant (MISSING, _M);
+  // RecordNumber, RecordCount (a TIntegerLiteral), Today, Now (a
+  //   TDateLiteral): a literal whose value SpecialValue gives at any moment;
+  // Field: the snapshot of field FieldNumber(name);
+  // Volatile: anything else that Resolve may know (COUNTMISSING and SUM,
+  //   which read values while the tree is built, RESULTVALUE and
+  //   RESULTLETTER, variables, library functions) or an unknown name.
+  enum class NameKind { Function, RecordNumber, RecordCount, Today, Now, Field, Volatile };
+  NameKind KindOfName(const std::string& name) const;
+  double SpecialValue(NameKind kind) const;
+  // Position in the data file's field list of the field called `name`, or -1.
+  int FieldNumber(const std::string& name) const;
+
  private:
   IValue ResolveSpecial(const std::string& name, ParamsPtr& params);
-  int FieldNumber(const std::string& name) const;
 
   const core::TDatafileInfo* datafile_;
   const VariableSource* variables_;

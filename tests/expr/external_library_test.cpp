@@ -19,7 +19,7 @@ std::string Variant(int n) {
   return std::string(QUENDRA_EXAMPLE_UDF_DIR) + "/quendra_example_udf" + std::to_string(n) + ".so";
 }
 
-class ExternalLibrary : public ::testing::Test {
+class ExternalLibrary : public testing::BothPaths {
  protected:
   void SetUp() override {
     ForgetApprovedLibraries();
@@ -42,7 +42,7 @@ class ExternalLibrary : public ::testing::Test {
   }
 };
 
-TEST_F(ExternalLibrary, UserConfirmsByFullPathOncePerRun) {
+TEST_P(ExternalLibrary, UserConfirmsByFullPathOncePerRun) {
   ScriptedInteraction ui;
   ui.answers.push_back(core::mbYes);
   auto list = TQenExternalUDFList::Load(kLibrary, ui);
@@ -55,7 +55,7 @@ TEST_F(ExternalLibrary, UserConfirmsByFullPathOncePerRun) {
   EXPECT_EQ(ui.messages.size(), 1u);  // approved for the rest of the run
 }
 
-TEST_F(ExternalLibrary, RefusalIsALoadFailure) {
+TEST_P(ExternalLibrary, RefusalIsALoadFailure) {
   ScriptedInteraction ui;  // answers with the default: No
   EXPECT_NE(LoadError(kLibrary, ui).find("was refused"), std::string::npos);
   EXPECT_EQ(ui.messages.size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(ExternalLibrary, RefusalIsALoadFailure) {
   EXPECT_TRUE(silent.messages.empty());
 }
 
-TEST_F(ExternalLibrary, BrokenLibraries) {
+TEST_P(ExternalLibrary, BrokenLibraries) {
   SetLibraryTrust(LibraryTrust::Allow);
   ScriptedInteraction ui;
   EXPECT_EQ(LoadError(Variant(1), ui), "No UDFs");
@@ -78,7 +78,7 @@ TEST_F(ExternalLibrary, BrokenLibraries) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(ExternalLibrary, ListsAndCallsFunctions) {
+TEST_P(ExternalLibrary, ListsAndCallsFunctions) {
   SetLibraryTrust(LibraryTrust::Allow);
   ScriptedInteraction ui;
   auto list = TQenExternalUDFList::Load(kLibrary, ui);
@@ -114,7 +114,7 @@ TEST_F(ExternalLibrary, ListsAndCallsFunctions) {
   EXPECT_TRUE(CreateExpression("ISEVEN(2)", &resolver)->AsFloat() == 1);
 }
 
-TEST_F(ExternalLibrary, NodesKeepTheLibraryOpen) {
+TEST_P(ExternalLibrary, NodesKeepTheLibraryOpen) {
   SetLibraryTrust(LibraryTrust::Allow);
   ScriptedInteraction ui;
   auto list = TQenExternalUDFList::Load(kLibrary, ui);
@@ -123,6 +123,8 @@ TEST_F(ExternalLibrary, NodesKeepTheLibraryOpen) {
   list.reset();  // the data file closed its library
   EXPECT_EQ(node->AsString(), "Hello Bo");
 }
+
+INSTANTIATE_BOTH_PATHS(ExternalLibrary);
 
 }  // namespace
 }  // namespace quendra::expr

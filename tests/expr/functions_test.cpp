@@ -19,7 +19,9 @@ void RunTable(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.expected) << "expression: " << c.text;
 }
 
-TEST(BuiltinFunctions, If) {
+class BuiltinFunctions : public testing::BothPaths {};
+
+TEST_P(BuiltinFunctions, If) {
   RunTable({
       {"IF(2 > 1, 'x', 'y')", "String:x"},
       {"IF(2 > 3, 'x', 'y')", "String:y"},
@@ -33,7 +35,7 @@ TEST(BuiltinFunctions, If) {
   });
 }
 
-TEST(BuiltinFunctions, Casts) {
+TEST_P(BuiltinFunctions, Casts) {
   RunTable({
       {"STRING(1.5)", "String:1.5"},
       {"STRING(TRUE)", "String:Y"},
@@ -67,7 +69,7 @@ TEST(BuiltinFunctions, Casts) {
   });
 }
 
-TEST(BuiltinFunctions, Math) {
+TEST_P(BuiltinFunctions, Math) {
   RunTable({
       {"TRUNC(-2.7)", "Integer:-2"},
       {"TRUNC(2.7)", "Integer:2"},
@@ -102,7 +104,7 @@ TEST(BuiltinFunctions, Math) {
   });
 }
 
-TEST(BuiltinFunctions, Text) {
+TEST_P(BuiltinFunctions, Text) {
   RunTable({
       {"UPPER('abc z')", "String:ABC Z"},
       {"UPPER('stra\xDF"
@@ -134,6 +136,8 @@ TEST(BuiltinFunctions, Text) {
       {"LENGTH(OBJECT(1))", "ERR:Type Object is incompatible with type Integer"},
   });
 }
+
+INSTANTIATE_BOTH_PATHS(BuiltinFunctions);
 
 }  // namespace
 }  // namespace quendra::expr

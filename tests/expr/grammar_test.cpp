@@ -22,7 +22,9 @@ void RunTable(const std::vector<Case>& cases) {
   for (const auto& c : cases) EXPECT_EQ(Eval(c.text), c.expected) << "expression: " << c.text;
 }
 
-TEST(Grammar, PrecedenceAndAssociativity) {
+class Grammar : public testing::BothPaths {};
+
+TEST_P(Grammar, PrecedenceAndAssociativity) {
   RunTable({
       {"1 + 2 * 3", "Integer:7"},
       {"(1 + 2) * 3", "Integer:9"},
@@ -39,7 +41,7 @@ TEST(Grammar, PrecedenceAndAssociativity) {
   });
 }
 
-TEST(Grammar, UnaryBindsToTheNextFactor) {
+TEST_P(Grammar, UnaryBindsToTheNextFactor) {
   RunTable({
       {"-(0 - 3) ^ 2", "Float:9"},     // (-(0-3))^2; -((0-3)^2) would be -9
       {"NOT 0 = 1", "Boolean:FALSE"},  // (NOT 0) = 1; NOT (0 = 1) would be TRUE
@@ -50,7 +52,7 @@ TEST(Grammar, UnaryBindsToTheNextFactor) {
   });
 }
 
-TEST(Grammar, ExamplesOfTheLanguage) {
+TEST_P(Grammar, ExamplesOfTheLanguage) {
   RunTable({
       {"7 DIV 2", "Integer:3"},
       {"-7 DIV 2", "Integer:-3"},
@@ -80,7 +82,7 @@ TEST(Grammar, ExamplesOfTheLanguage) {
   });
 }
 
-TEST(Grammar, LexicalRules) {
+TEST_P(Grammar, LexicalRules) {
   RunTable({
       {"\t1\r\n+\x01 2 ", "Integer:3"},
       {"1.", "Float:1"},
@@ -116,7 +118,7 @@ TEST(Grammar, LexicalRules) {
   });
 }
 
-TEST(Grammar, ErrorTexts) {
+TEST_P(Grammar, ErrorTexts) {
   RunTable({
       {"", "ERR:Unexpected end of factor"},
       {"1 +", "ERR:Unexpected end of factor"},
@@ -150,7 +152,7 @@ TEST(Grammar, ErrorTexts) {
   });
 }
 
-TEST(Grammar, NumberedErrorsCarryTheirNumber) {
+TEST_P(Grammar, NumberedErrorsCarryTheirNumber) {
   struct NumberCase {
     const char* text;
     int number;
@@ -177,7 +179,7 @@ TEST(Grammar, NumberedErrorsCarryTheirNumber) {
   }
 }
 
-TEST(Grammar, RelationalNodeRejectsOtherOperators) {
+TEST_P(Grammar, RelationalNodeRejectsOtherOperators) {
   try {
     TRelationalOp op(Op::opPlus, std::make_unique<TIntegerLiteral>(1),
                      std::make_unique<TIntegerLiteral>(2));
@@ -187,7 +189,7 @@ TEST(Grammar, RelationalNodeRejectsOtherOperators) {
   }
 }
 
-TEST(Grammar, HostileTextsStopWithAMessage) {
+TEST_P(Grammar, HostileTextsStopWithAMessage) {
   EXPECT_EQ(Eval(std::string(5000, '(') + "1"), "ERR:Expression nested too deeply");
   EXPECT_EQ(Eval(std::string(5000, '-') + "1"), "ERR:Expression nested too deeply");
   std::string longSum = "1";
@@ -199,7 +201,7 @@ TEST(Grammar, HostileTextsStopWithAMessage) {
   EXPECT_EQ(Eval(std::string("1 +\0 2", 6)), "ERR:Syntax error");
 }
 
-TEST(Grammar, PartlyBuiltTreesAreFreed) {
+TEST_P(Grammar, PartlyBuiltTreesAreFreed) {
   long before = TExpression::LivingNodes();
   for (const char* text : {"1 + (2 * 'a' - 3)", "ABS(1, 2, 3", "1 + 2 +", "IF(TRUE, 1, 'x')"})
     EXPECT_EQ(Eval(text).substr(0, 4), "ERR:") << text;
@@ -210,6 +212,8 @@ TEST(Grammar, PartlyBuiltTreesAreFreed) {
   }
   EXPECT_EQ(TExpression::LivingNodes(), before);
 }
+
+INSTANTIATE_BOTH_PATHS(Grammar);
 
 }  // namespace
 }  // namespace quendra::expr

@@ -27,7 +27,7 @@ class Variables : public VariableSource {
   }
 };
 
-class Names : public ::testing::Test {
+class Names : public testing::BothPaths {
  protected:
   void SetUp() override {
     df_ = MakeDatafile({
@@ -72,7 +72,7 @@ class Names : public ::testing::Test {
   std::unique_ptr<DataFileResolver> resolver_;
 };
 
-TEST_F(Names, FieldsAndVariablesAreSnapshots) {
+TEST_P(Names, FieldsAndVariablesAreSnapshots) {
   RunTable({
       {"AGE", "Integer:34"},
       {"age + 1", "Integer:35"},
@@ -100,13 +100,13 @@ TEST_F(Names, FieldsAndVariablesAreSnapshots) {
   });
 }
 
-TEST_F(Names, SnapshotDoesNotFollowTheField) {
+TEST_P(Names, SnapshotDoesNotFollowTheField) {
   IValue node = CreateExpression("AGE", resolver_.get());
   df_->FieldList[0]->FFieldText = "40";
   EXPECT_EQ(node->AsInteger(), 34);
 }
 
-TEST_F(Names, MissingValueRule) {
+TEST_P(Names, MissingValueRule) {
   struct Row {
     std::string text;
     bool propagation;
@@ -143,7 +143,7 @@ TEST_F(Names, MissingValueRule) {
   }
 }
 
-TEST_F(Names, DateAndTimeFunctions) {
+TEST_P(Names, DateAndTimeFunctions) {
   core::ScopedClock clock(core::DateTime{2004, 12, 25, 18, 0, 0});
   RunTable({
       {"DATE(25, 12, 2004)", "Float:38346"},
@@ -170,7 +170,7 @@ TEST_F(Names, DateAndTimeFunctions) {
   });
 }
 
-TEST_F(Names, OtherSpecialNames) {
+TEST_P(Names, OtherSpecialNames) {
   RunTable({
       {"ISBLANK(NAME)", "Boolean:FALSE"},
       {"ISBLANK(Q1)", "Boolean:TRUE"},
@@ -200,13 +200,15 @@ TEST_F(Names, OtherSpecialNames) {
   RunTable({{"RESULTLETTER", "String:"}});
 }
 
-TEST_F(Names, WithoutDataFileOnlyTheFunctionsRemain) {
+TEST_P(Names, WithoutDataFileOnlyTheFunctionsRemain) {
   DataFileResolver bare(nullptr);
   EXPECT_EQ(Eval("ISBLANK('')", &bare), "Boolean:TRUE");
   EXPECT_EQ(Eval("RECORDNUMBER", &bare), "ERR:Unknown identifier RECORDNUMBER");
   EXPECT_EQ(Eval("AGE", &bare), "ERR:Unknown identifier AGE");
   EXPECT_EQ(Eval("SUM('A-B', 2)", &bare), "Float:2");
 }
+
+INSTANTIATE_BOTH_PATHS(Names);
 
 }  // namespace
 }  // namespace quendra::expr

@@ -162,7 +162,9 @@ TEST(ReadingRules, LiteralsAndDefaults) {
   }
 }
 
-TEST(Evaluation, ArithmeticAndLogic) {
+class Evaluation : public testing::BothPaths {};
+
+TEST_P(Evaluation, ArithmeticAndLogic) {
   RunTable({
       {"2147483647 + 1", "Integer:-2147483648"},  // 32-bit arithmetic wraps
       {"(-2147483647 - 1) DIV -1", "Integer:-2147483648"},
@@ -196,7 +198,7 @@ TEST(Evaluation, ArithmeticAndLogic) {
   });
 }
 
-TEST(Evaluation, ArithmeticFailuresAreTheirOwnKind) {
+TEST_P(Evaluation, ArithmeticFailuresAreTheirOwnKind) {
   struct Row {
     const char* text;
     const char* message;
@@ -221,7 +223,7 @@ TEST(Evaluation, ArithmeticFailuresAreTheirOwnKind) {
   }
 }
 
-TEST(Evaluation, Comparisons) {
+TEST_P(Evaluation, Comparisons) {
   RunTable({
       {"'a' < 'B'", "Boolean:FALSE"},  // byte order, letter case matters
       {"'abc' = 'abc'", "Boolean:TRUE"},
@@ -283,6 +285,8 @@ TEST(FloatText, DecimalSeparatorIsOneSetting) {
   }
   EXPECT_EQ(FloatToText(2.5), "2.5");
 }
+
+INSTANTIATE_BOTH_PATHS(Evaluation);
 
 }  // namespace
 }  // namespace quendra::expr
