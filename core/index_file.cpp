@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/crypto.h"
+#include "core/durable_file.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/rec_reader.h"
@@ -111,7 +112,10 @@ bool DecryptKeys(TDatafileInfo& df, KeyIndex& index) {
 
 bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
   if (df.IndexFileName.empty()) df.IndexFileName = IndexNameFor(df.RecFileName);
-  auto out = RecStream::Open(df.IndexFileName, RecStream::Mode::Create);
+  // Written under a work name that replaces the index file only when
+  // complete; a failed build leaves the previous file as it was.
+  DurableReplace swap(df.IndexFileName);
+  auto out = RecStream::Open(swap.WorkPath(), RecStream::Mode::Create);
   if (!out) {
     ErrorMsg(ui, GetText(21112));
     return false;
@@ -119,7 +123,6 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
   auto in = RecReader::Open(df);
   if (!in) {
     out.reset();
-    std::remove(df.IndexFileName.c_str());
     ErrorMsg(ui, Format(GetText(20120), {df.RecFileName}));
     return false;
   }
@@ -145,7 +148,6 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     index = std::make_shared<KeyIndex>(df.IndexCount, df.NumRecords);
   } catch (const std::bad_alloc&) {
     out.reset();
-    std::remove(df.IndexFileName.c_str());
     ErrorMsg(ui, Format(GetText(20204), {std::to_string(kOutOfMemoryIndex)}));
     return false;
   }
@@ -198,18 +200,20 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
     }
   } catch (const CoreError& e) {
     out.reset();
-    std::remove(df.IndexFileName.c_str());
     ErrorMsg(ui, Format(GetText(20120), {df.RecFileName}) + "\r" + e.what());
     return false;
   }
   const IndexBytes& image = anyCrypt ? fileBytes : bytes;
   if (!out->WriteAt(0, image.data(), image.size())) {
     out.reset();
-    std::remove(df.IndexFileName.c_str());
     ErrorMsg(ui, GetText(21112));
     return false;
   }
   out.reset();
+  if (!swap.Commit()) {
+    ErrorMsg(ui, GetText(21112) + "\r" + swap.Error());
+    return false;
+  }
 
   df.Index = index;
   for (int k = 1; k <= df.IndexCount; ++k) {

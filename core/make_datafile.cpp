@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/datafile.h"
+#include "core/durable_file.h"
 #include "core/error.h"
 #include "core/rec_file.h"
 #include "core/texts.h"
@@ -23,20 +24,16 @@ bool FileExists(const std::string& name) {
   return !name.empty() && fs::is_regular_file(fs::path(name), ec);
 }
 
-std::string WorkFileName(const std::string& recFileName) {
+// The index file beside a data file, found in any letter case; "" when none.
+std::string IndexFileBeside(const std::string& recFileName) {
   fs::path p(recFileName);
-  p.replace_extension(".re$");
-  return p.string();
+  std::string folder = p.parent_path().empty() ? std::string(".") : p.parent_path().string();
+  return FindFileIgnoringCase(folder, p.stem().string() + ".eix");
 }
 
 bool HasExtension(const std::string& name, const std::string& ext) {
   std::string e = fs::path(name).extension().string();
   return e.size() == ext.size() && UpperCase(e) == UpperCase(ext);
-}
-
-void RemoveQuietly(const std::string& name) {
-  std::error_code ec;
-  fs::remove(fs::path(name), ec);
 }
 
 }  // namespace
@@ -151,36 +148,38 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
     return result;
   }
 
-  // An existing file is replaced only by a complete new one.
-  std::string target = replacing ? WorkFileName(rec) : rec;
+  // The file is written under a work name and takes the real name only when
+  // complete (and flushed to the disk): an existing file stays as it was
+  // until then. The work file goes when this ends any other way.
+  DurableReplace swap(rec);
   df->QesFileName = qes;
-  df->RecFileName = target;
+  df->RecFileName = swap.WorkPath();
   CreateResult created = CreateResult::Failed;
   try {
     created = CreateDataFile(ui, *df);
   } catch (const CoreError& e) {
-    RemoveQuietly(target);
     ErrorMsg(ui, e.what());
     return result;
   }
   if (created == CreateResult::Cancelled) {
-    RemoveQuietly(target);
     result.status = MakeStatus::Cancelled;
     return result;
   }
-  if (created == CreateResult::Failed) {
-    RemoveQuietly(target);
-    return result;
-  }
-  if (replacing) {
+  if (created == CreateResult::Failed) return result;
+  // An index left from an earlier data file of this name would describe
+  // other records: it goes before the new file takes the name.
+  if (std::string index = IndexFileBeside(rec); !index.empty()) {
     std::error_code ec;
-    fs::rename(fs::path(target), fs::path(rec), ec);
-    if (ec) {
-      RemoveQuietly(target);
-      ErrorMsg(ui, Format(GetText(20416), {rec}) + "\r" + GetText(20206));
+    if (!fs::remove(fs::path(index), ec) || ec) {
+      ErrorMsg(ui, Format(GetText(20416), {rec}) + "\r" + index + "\r" + GetText(20206));
       return result;
     }
   }
+  if (!swap.Commit()) {
+    ErrorMsg(ui, Format(GetText(20416), {rec}) + "\r" + swap.Error() + "\r" + GetText(20206));
+    return result;
+  }
+  df->RecFileName = rec;
   result.status = MakeStatus::Created;
   result.numFields = df->NumFields;
   InfoMsg(ui, Format(GetText(20418), {rec}));
