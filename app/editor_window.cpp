@@ -228,8 +228,10 @@ bool EditorWindow::openFile(const QString& path) {
         ui_, core::Format(core::GetText(22104), {name}) + TwoLineBreaks() + core::GetText(20208));
     return false;
   }
-  QString text =
-      EditorTextFromFile(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  EditorFileText read =
+      ReadEditorFile(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  QString text = read.text;
+  encoding_ = read.encoding;
   if (text.contains(QLatin1Char('\t'))) {
     if (Editors().showStatus) Editors().showStatus(QLatin1Char(' ') + Tr(22130), true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -253,6 +255,7 @@ void EditorWindow::showReport(const QString& title, const std::string& text, Edi
   kind_ = kind;
   held_.reset();
   untitled_ = true;
+  encoding_ = TextEncoding::Cp1252;
   setFileName(title);
   edit_->setPlainText(EditorTextFromFile(text));
   edit_->moveCursor(QTextCursor::Start);
@@ -325,9 +328,9 @@ bool EditorWindow::saveAs(const QString& path) {
 }
 
 bool EditorWindow::writeFile(const QString& path) {
-  const std::string bytes = text();
+  const std::string bytes = EditorFileBytes(edit_->toPlainText(), encoding_);
   // Text pasted from elsewhere may hold characters the file's code page lacks.
-  if (EditorTextFromFile(bytes) != edit_->toPlainText() &&
+  if (encoding_ == TextEncoding::Cp1252 && EditorTextFromFile(bytes) != edit_->toPlainText() &&
       core::WarningDlg(ui_, core::Format("Some characters of %s cannot be stored in a "
                                          "Windows-1252 text file and would be saved as \"?\"."
                                          "\r\rSave anyway?",

@@ -1,12 +1,15 @@
 #pragma once
 // An editor window for questionnaires, check files, notes and reports: one
-// file per window, saved as Windows-1252 with CR LF line ends.
+// file per window, saved with CR LF line ends in the encoding it was read in
+// (Windows-1252, or UTF-8 for a file written as UTF-8).
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <string>
+
+#include "app/editor_file.h"
 
 class QAction;
 class QFile;
@@ -116,6 +119,7 @@ class EditorWindow : public QWidget {
   QString fileName_;
   bool untitled_ = true;         // never saved: Save acts as Save As
   std::unique_ptr<QFile> held_;  // keeps the shown file open for reading
+  TextEncoding encoding_ = TextEncoding::Cp1252;  // saved as the file was read
   QPointer<EditorFindDialog> findDialog_;
   QMenuBar* menuBar_ = nullptr;
   QAction* previewAction_ = nullptr;

@@ -5,6 +5,8 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
+#include "core/crypto.h"
+#include "core/error.h"
 #include "core/rec_file.h"
 #include "core/values.h"
 
@@ -41,6 +43,10 @@ int RunDump(const std::vector<std::string>& args) {
     PrintMessage("Cannot read " + df->RecFileName);
     return kExitFailure;
   }
+  // Encrypted values are decrypted here, field by field, so a damaged one is
+  // reported with its record and field rather than as a bare Base64 error.
+  const core::SecretString key = std::move(df->Key);
+  df->Key.clear();
   while (core::ReadNextRecord(*df, *in)) {
     if (skipDeleted && df->CurRecDeleted) continue;
     if (deletedColumn) out += df->CurRecDeleted ? "1\t" : "0\t";
@@ -48,8 +54,19 @@ int RunDump(const std::vector<std::string>& args) {
     for (const auto& f : df->FieldList) {
       if (f->Felttype == core::ftQuestion) continue;
       if (!first) out += '\t';
-      out += clean(f->FFieldText);
       first = false;
+      if (f->Felttype != core::ftCrypt || key.empty() || f->FFieldText.empty()) {
+        out += clean(f->FFieldText);
+        continue;
+      }
+      try {
+        out += clean(core::DecryptText(f->FFieldText, key.str()));
+      } catch (const core::CoreError& e) {
+        PrintOut(out);
+        PrintMessage("Record " + std::to_string(df->CurRecord) + ", field " + core::Trim(f->FName) + ": " +
+                     e.what());
+        return kExitFailure;
+      }
     }
     out += '\n';
     if (out.size() > (1 << 20)) {

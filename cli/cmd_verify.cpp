@@ -34,7 +34,24 @@ struct RangeResult {
 // Types whose values can fail the type test; the others always fit.
 bool NeedsCheck(int type) {
   return type == core::ftInteger || type == core::ftIdNum || type == core::ftFloat || type == core::ftUpperText ||
-         type == core::ftBoolean || core::IsDateType(type);
+         type == core::ftBoolean || type == core::ftCrypt || core::IsDateType(type);
+}
+
+// An encrypted value is stored as Base64: groups of four characters of the
+// alphabet, "=" only as padding at the very end. Blank text fits.
+bool IsStoredBase64(const char* p, std::size_t n) {
+  while (n > 0 && static_cast<unsigned char>(p[n - 1]) <= ' ') --n;
+  while (n > 0 && static_cast<unsigned char>(*p) <= ' ') ++p, --n;
+  if (n % 4 != 0) return false;
+  std::size_t pad = 0;
+  while (pad < 2 && pad < n && p[n - 1 - pad] == '=') ++pad;
+  for (std::size_t i = 0; i < n - pad; ++i) {
+    const char c = p[i];
+    const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '+' || c == '/';
+    if (!inAlphabet) return false;
+  }
+  return true;
 }
 
 // Every line of a record ends in "!" CR LF, the last in "!" or "?".
@@ -88,6 +105,11 @@ RangeResult VerifyRange(const core::TDatafileInfo& df, const std::vector<Column>
         for (std::uint32_t k = c.dataPos; k < c.dataPos + width; ++k)
           gathered += record[k + 3 * (k / core::kRecLineLength)];
         raw = gathered.data();
+      }
+      if (c.field->Felttype == core::ftCrypt) {
+        if (!IsStoredBase64(raw, width))
+          report(r, core::Trim(c.field->FName), core::Trim(std::string(raw, width)));
+        continue;
       }
       core::Fit fit = core::QuickFit(raw, width, c.field->Felttype);
       if (fit == core::Fit::Yes) continue;
@@ -150,6 +172,7 @@ int RunVerify(const std::vector<std::string>& args) {
 REGISTER_COMMAND(Command{"verify", "verify REC", "check every value of a data file against its field type",
                          "  REC    the data file (.rec)\n"
                          "  Prints one line per finding: record number, field name, value (tab-separated).\n"
+                         "  Encrypted values must be stored as Base64.\n"
                          "  Exit status 1 when any value does not fit its type or a record is damaged.\n",
                          RunVerify});
 

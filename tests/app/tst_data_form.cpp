@@ -124,6 +124,51 @@ class TestDataForm : public QObject {
     QVERIFY(visit->hasFocus());
   }
 
+  // Alt (or Ctrl) with a letter that no menu takes must never reach a field:
+  // not an integer field, and not a stored date (which would be changed).
+  void altLettersNeverReachAField() {
+    auto form = open();
+    QVERIFY(form);
+    QLineEdit* id = form->findChild<QLineEdit*>("ID");
+    QVERIFY(id->hasFocus());
+    QTest::keyClick(id, Qt::Key_I, Qt::AltModifier);
+    QTest::keyClick(id, Qt::Key_Q, Qt::AltModifier | Qt::ControlModifier);
+    QCOMPARE(id->text(), QString());
+    QVERIFY(!form->datafile().CurRecModified);
+    form->session().firstRecord();
+    QLineEdit* visit = form->findChild<QLineEdit*>("VISIT");
+    form->session().requestFocus(5);
+    QVERIFY(visit->hasFocus());
+    const QString stored = visit->text();
+    QCOMPARE(stored, QString("05/03/2003"));
+    QTest::keyClick(visit, Qt::Key_End);
+    QTest::keyClick(visit, Qt::Key_Q, Qt::AltModifier);
+    QTest::keyClick(visit, Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(visit->text(), stored);
+    QVERIFY(!form->datafile().CurRecModified);
+    QVERIFY(ui_.messages.empty());
+    // The editing keys keep working.
+    QTest::keyClick(visit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(visit->selectedText(), stored);
+  }
+
+  // A data file opened read-only says so in the caption.
+  void readOnlyFileSaysSoInTheCaption() {
+    auto opened = entry::OpenForEntry(ui_, rec_.toStdString());
+    QVERIFY(opened.df);
+    opened.df->IsReadOnly = true;
+    auto form = DataFormWindow::create(std::move(opened.df), ui_, core::QesSettings{}, entry::FormMode::Entry);
+    QVERIFY(form);
+    form->setWindowTitle("visits.rec");
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->start();
+    QCOMPARE(form->windowTitle(), QString("visits.rec [") + QString::fromStdString(core::GetText(21674)) + "]");
+    QCOMPARE(form->statusPanel(5), QString::fromStdString(core::GetText(21674)));
+    QTest::keyClicks(form->findChild<QLineEdit*>("ID"), "7");
+    QCOMPARE(form->findChild<QLineEdit*>("ID")->text(), QString());
+  }
+
   void closingAsksAndCancelKeepsTheForm() {
     auto form = open();
     QVERIFY(form);

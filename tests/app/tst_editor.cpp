@@ -115,6 +115,28 @@ class TestEditor : public QObject {
     QCOMPARE(ui.messages.size(), std::size_t(2));
   }
 
+  // A questionnaire written as UTF-8 shows its letters and is saved as UTF-8
+  // again (its byte-order mark kept), characters outside Windows-1252 included.
+  void utf8FilesKeepTheirEncoding_data() {
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("UTF-8") << QByteArray();
+    QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF");
+  }
+  void utf8FilesKeepTheirEncoding() {
+    QFETCH(QByteArray, prefix);
+    const QString in = path("utf8.qes");
+    QVERIFY(WriteAll(in, prefix + QByteArray("Hvorn\xC3\xA5r {Dato} <dd/mm/yyyy>\r\n\xE2\x9C\x93 ##\r\n")));
+    ScriptedInteraction ui;
+    EditorWindow w(ui);
+    QVERIFY(w.openFile(in));
+    QCOMPARE(w.textEdit()->toPlainText(), QStringLiteral("Hvorn\u00e5r {Dato} <dd/mm/yyyy>\n\u2713 ##\n"));
+    w.textEdit()->moveCursor(QTextCursor::End);
+    w.textEdit()->insertPlainText(QStringLiteral("V\u00e6gt ##"));
+    QVERIFY(w.save());
+    QCOMPARE(ReadAll(in), prefix + QByteArray("Hvorn\xC3\xA5r {Dato} <dd/mm/yyyy>\r\n\xE2\x9C\x93 ##\r\nV\xC3\xA6gt ##"));
+    QVERIFY(ui.messages.empty());
+  }
+
   void openReplacesTabs() {
     QVERIFY(WriteAll(path("tabs.qes"), QByteArray("a\tb\r\n\t\tc\r\n")));
     Editors().settings.numTab = 3;

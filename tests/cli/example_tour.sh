@@ -69,5 +69,29 @@ head -c -7 big.rec > cut.rec
 expect 2 "verify of a record cut short" -- "$cli" verify cut.rec
 contains err.txt "corrupted" "verify says the file is damaged"
 
+# A sign after the digits is no number, and an encrypted value must be Base64:
+# verify reports both; dump names the record and field of the damaged value.
+printf '{Num} ###\r\n{Sec} <E1234>\r\n' > signs.qes
+echo "secret99" | expect 0 "make with an encrypted field" -- "$cli" --password-stdin make signs.qes signs.rec
+printf -- '-5-ABCDEFGH!\r\n 12abc     !\r\n' >> signs.rec
+expect 1 "verify reports a trailing sign and a value that is not Base64" -- "$cli" verify signs.rec
+contains out.txt "1	NUM	-5-" "verify names the number with a trailing sign"
+contains out.txt "2	SEC	abc" "verify names the encrypted value that is not Base64"
+echo "secret99" | expect 2 "dump of a damaged encrypted value" -- "$cli" --password-stdin dump signs.rec
+contains err.txt "Record 2, field SEC" "dump names the record and field of the damaged value"
+
+# sample --force over a file with an index leaves no old index behind.
+expect 0 "sample with keys" -- "$cli" sample 50 keyed.rec --keys
+expect 0 "sample --force without keys" -- "$cli" sample 20 keyed.rec --force
+[ ! -e keyed.eix ] || { echo "FAIL: sample --force left the old index beside the new records"; failures=$((failures + 1)); }
+
+# A revise that needs a new password names the data file, not its work file.
+printf '{Num} ###\r\n' > plain.qes
+expect 0 "make without encrypted fields" -- "$cli" make plain.qes r4.rec
+printf '{Num} ###\r\n{Sec} <E1234>\r\n' > plain.qes
+expect 2 "revise adding an encrypted field without a password" -- "$cli" revise plain.qes r4.rec
+contains err.txt "r4.rec needs a password" "revise asks the password for the data file"
+if grep -qF 're$' err.txt; then echo "FAIL: revise names its work file"; failures=$((failures + 1)); fi
+
 if [ "$failures" -eq 0 ]; then echo "example tour: all steps passed"; fi
 exit $((failures > 0))
