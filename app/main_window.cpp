@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/archive_flow.h"
+#include "app/add_checks_flow.h"
 #include "app/data_form_window.h"
 #include "app/editor_state.h"
 #include "app/editor_window.h"
@@ -185,7 +187,7 @@ void MainWindow::buildMenus() {
   addItem(file, 1108, [this] { close(); });
 
   QMenu* checks = addMenu(nullptr, 1200);
-  addItem(checks, 1202, nullptr);
+  addItem(checks, 1202, [this] { addChecks(); });
 
   QMenu* data = addMenu(nullptr, 1300);
   addItem(data, 1302, [this] { enterData(); });
@@ -218,7 +220,14 @@ void MainWindow::buildMenus() {
   tools->addSeparator();
   for (int n : {1522, 1520}) addItem(tools, n, nullptr);
   tools->addSeparator();
-  for (int n : {1524, 1526}) addItem(tools, n, nullptr);
+  addItem(tools, 1524, [this] {
+    FlowContext flow = makeFlowContext();
+    CreateArchiveCommand(flow);
+  });
+  addItem(tools, 1526, [this] {
+    FlowContext flow = makeFlowContext();
+    RestoreArchiveCommand(flow);
+  });
   if (context_.commandLine.fysMenu) {
     tools->addSeparator();
     QAction* fys = tools->addAction(QStringLiteral("Lav fysioterapi snitfladefiler"));
@@ -325,7 +334,9 @@ void MainWindow::buildProcessToolBar() {
   dropDown(processButtons_[1014], documentPopup);
   dropDown(processButtons_[1015], exportPopup);
   connect(processButtons_[1011], &QToolButton::clicked, this, &MainWindow::makeDatafileButton);
-  connect(processButtons_[1012], &QToolButton::clicked, this, [this] { notAvailable(1012); });
+  auto* checksPopup = new QMenu(this);
+  addItem(checksPopup, 2020, [this] { addChecks(); });
+  dropDown(processButtons_[1012], checksPopup);
   connect(processButtons_[1013], &QToolButton::clicked, this, [this] {
     processButtons_[kEnterDataButton]->setDown(true);
     enterData();
@@ -654,27 +665,51 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout,
                                                                 entry::FormMode::Entry, nullptr, &context_.settings);
   if (!form) return false;
+  DataFormWindow* shown = form.release();
+  adoptDataForm(shown, QFileInfo(full).fileName());
+  shown->start(context_.settings.firstId);
+  return true;
+}
+
+// A data form as a child window: the toolbars hide while it is open (when so
+// set) and its status panels land in the status bar.
+void MainWindow::adoptDataForm(DataFormWindow* form, const QString& title) {
   if (context_.settings.hideToolBars) {
     const bool process = processBar_->isVisibleTo(this);
     const bool editor = editorBar_->isVisibleTo(this);
     processBar_->hide();
     editorBar_->hide();
-    connect(form.get(), &QObject::destroyed, this, [this, process, editor] {
+    connect(form, &QObject::destroyed, this, [this, process, editor] {
       processBar_->setVisible(process);
       editorBar_->setVisible(editor);
       updateToolbarMenu();
     });
   }
   form->setProperty(kChildKindProperty, QStringLiteral("dataform"));
-  form->setWindowTitle(QFileInfo(full).fileName());
-  connect(form.get(), &DataFormWindow::statusPanelChanged, this, [this](int panel, const QString& text) {
+  form->setWindowTitle(title);
+  connect(form, &DataFormWindow::statusPanelChanged, this, [this](int panel, const QString& text) {
     // The form numbers its panels from 1.
     if (QLabel* label = statusPanel(panel - 1)) label->setText(text);
   });
-  DataFormWindow* shown = form.release();
-  addChild(shown);
-  shown->start(context_.settings.firstId);
-  return true;
+  addChild(form);
+}
+
+void MainWindow::addChecks() {
+  AddChecksContext flow;
+  flow.ui = &ui_;
+  flow.settings = &context_.settings;
+  flow.programDir = context_.programDir;
+  flow.layout = makeFlowContext().qes;
+  flow.layout.datesTo10 = false;
+  for (const std::string& p : context_.settings.recent)
+    if (!p.empty()) flow.recentFiles.push_back(p);
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
+  flow.showForm = [this](DataFormWindow* form) { adoptDataForm(form, form->windowTitle()); };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.tileVertically = [this] { tileVertically(); };
+  flow.showCheckFile = &checkErrorShowFile_;
+  AddChecksCommand(flow);
 }
 
 void MainWindow::showCheckErrors(const std::string& checkFile, const std::string& errors) {
