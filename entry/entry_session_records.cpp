@@ -179,7 +179,9 @@ bool EntrySession::newRecordIsBlank() const {
   if (df_.CurRecord != core::NewRecord) return false;
   for (std::size_t j = 0; j < df_.FieldList.size(); ++j) {
     const TeField& f = *df_.FieldList[j];
-    if (KeptOnNewRecord(f) || (filterActive_ && static_cast<int>(j) == filterField_)) continue;
+    if (filterActive_ && static_cast<int>(j) == filterField_) continue;
+    // Carried-on values count only where the user typed them in this record.
+    if (KeptOnNewRecord(f) && !(f.FRepeat && j < touched_.size() && touched_[j])) continue;
     if (!core::Trim(f.FFieldText).empty()) return false;
   }
   return true;

@@ -520,6 +520,20 @@ TEST_F(EntrySessionTest, ClearedNewRecordCanBeLeftAndClosed) {
   EXPECT_EQ(ReadAll(rec), before);
 }
 
+// A value typed into a REPEAT field is the user's, not a carried-on one: the
+// record is not blank and leaving it asks to save it.
+TEST_F(EntrySessionTest, TypedRepeatValueIsNotDroppedSilently) {
+  Open(false);
+  field(kName).FRepeat = true;
+  Begin();
+  ASSERT_TRUE(session->requestFocus(kName));
+  session->typeText(std::string(5, kBackspace) + "Brown");
+  ui.answers = {core::mbNo};
+  session->previousRecord();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, core::GetText(21666));
+}
+
 // A record that cannot pass its checks can always be closed by answering No
 // to saving it; Cancel (or Yes, which cannot save it) keeps the form.
 TEST_F(EntrySessionTest, RecordFailingItsChecksCanBeClosedWithoutSaving) {
