@@ -98,8 +98,8 @@ void LauncherWindow::buildActions() {
     connect(actions_[id], &QAction::triggered, this, slot);
   };
   on(Txt::New, [this] { newOrSave(); });
-  on(Txt::Modify, [this] { setEditorShown(!editor_->isVisible()); });
-  on(Txt::ShowFile, [this] { setEditorShown(!editor_->isVisible()); });
+  on(Txt::Modify, [this] { setEditorShown(!settings_.show_content); });
+  on(Txt::ShowFile, [this] { setEditorShown(!settings_.show_content); });
   on(Txt::Duplicate, [this] { duplicateBatch(); });
   on(Txt::Delete, [this] { deleteBatch(); });
   on(Txt::Save, [this] { saveChanges(SaveFrom::Command); });
@@ -151,10 +151,10 @@ void LauncherWindow::buildActions() {
   };
   tb_new_ = tool("toolNew", QStyle::SP_FileIcon, [this] { newOrSave(); });
   tb_show_ = tool("toolShow", QStyle::SP_FileDialogDetailedView,
-                  [this] { setEditorShown(!editor_->isVisible()); });
+                  [this] { setEditorShown(!settings_.show_content); });
   tb_insert_ = tool("toolInsert", QStyle::SP_FileDialogNewFolder, [this] { insertOrder(); });
   tb_exec_ = tool("toolExec", QStyle::SP_MediaPlay, [this] { executeFromWindow(); });
-  tb_reduce_ = tool("toolReduce", QStyle::SP_TitleBarMinButton, [this] { reduceToTray(); });
+  tb_reduce_ = tool("toolReduce", QStyle::SP_ArrowDown, [this] { reduceToTray(); });
   tb_quit_ = tool("toolQuit", QStyle::SP_DialogCloseButton, [this] { quitLauncher(); });
 }
 
@@ -254,6 +254,7 @@ void LauncherWindow::buildCentral() {
   splitter->addWidget(editor_);
   splitter->setStretchFactor(0, 0);
   splitter->setStretchFactor(1, 1);
+  splitter->setSizes({180, 400});
   setCentralWidget(splitter);
 
   connect(file_list_, &QListWidget::itemClicked, this, &LauncherWindow::fileClicked);
@@ -305,7 +306,7 @@ void LauncherWindow::retranslate() {
   for (auto& [id, action] : actions_) action->setText(text(id));
   for (auto& [id, menu] : menus_) menu->setTitle(text(id));
   updateNewSaveButton();
-  tb_show_->setText(text(editor_->isVisible() ? Txt::TbHide : Txt::TbShow));
+  tb_show_->setText(text(settings_.show_content ? Txt::TbHide : Txt::TbShow));
   tb_insert_->setText(text(Txt::TbInsert));
   tb_exec_->setText(text(Txt::TbExec));
   tb_reduce_->setText(text(Txt::TbReduce));
