@@ -1,0 +1,58 @@
+// quendra-cli validate: compares two data files keyed from the same forms
+// (double data entry) and prints the report of every difference.
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/terminal_interaction.h"
+#include "docs/validate.h"
+
+namespace quendra::cli {
+namespace {
+
+int RunValidate(const std::vector<std::string>& args) {
+  ParsedArgs p = ParseArgs(args,
+                           {"--ignore-text", "--ignore-case", "--keep-deleted", "--type-differences",
+                            "--ignore-missing-in-2"},
+                           {"--key"});
+  if (!p.error.empty()) return UsageError("validate", p.error);
+  if (p.positional.size() != 2) return UsageError("validate", "give two data files");
+  docs::ValidateOptions o;
+  o.ignoreDeleted = !p.has("--keep-deleted");
+  o.ignoreText = p.has("--ignore-text");
+  o.ignoreCase = p.has("--ignore-case");
+  o.reportTypeDifferences = p.has("--type-differences");
+  o.ignoreMissingInFile2 = p.has("--ignore-missing-in-2");
+  for (const auto& [name, value] : p.options)
+    if (name == "--key") o.keyFields.push_back(value);
+  if (o.keyFields.size() > static_cast<std::size_t>(docs::kMaxValidateKeys))
+    return UsageError("validate", "at most 3 key fields can be given");
+
+  InstallInterruptHandler();
+  TerminalInteraction ui;
+  auto session = docs::ValidateSession::Open(ui, p.positional[0], p.positional[1]);
+  if (!session) return kExitFailure;
+  docs::ValidateResult r = docs::ValidateDuplicateFiles(ui, *session, o);
+  if (r.status != docs::ValidateResult::Status::Done) return kExitFailure;
+  std::string out;
+  for (const auto& line : r.lines) out += line + "\n";
+  PrintOut(out);
+  return r.differ() ? kExitFindings : kExitDone;
+}
+
+REGISTER_COMMAND(Command{
+    "validate", "validate REC1 REC2 [--key F]...",
+    "compare two data files keyed twice (double entry) and report every difference",
+    "  REC1, REC2              the first and the second data file (same questionnaire)\n"
+    "  --key F                 pair records by the field F (up to three --key options);\n"
+    "                          without --key records are paired by their order\n"
+    "  --ignore-text           do not compare text fields\n"
+    "  --ignore-case           compare values without regard to letter case\n"
+    "  --keep-deleted          compare deleted records too (default: they take no part)\n"
+    "  --type-differences      list fields whose types differ between the files\n"
+    "  --ignore-missing-in-2   do not report records of REC1 that REC2 lacks\n"
+    "Exit status: 0 the files agree, 1 they differ, 2 failure (including a duplicate key).\n"
+    "Encrypted fields need --password-stdin (one password a line, REC1's first).\n",
+    RunValidate});
+
+}  // namespace
+}  // namespace quendra::cli
