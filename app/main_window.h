@@ -29,6 +29,7 @@ class PlatformServices;
 
 namespace quendra::app {
 
+class DataFormWindow;
 class EditorWindow;
 struct FlowContext;
 
@@ -120,6 +121,8 @@ class MainWindow : public QMainWindow {
   void openUrlSetting(const std::string& address);
   void showHelp(const QString& anchor);
   void runMakeDatafile();
+  void addChecks();
+  void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
 
   // Commands.

@@ -86,6 +86,7 @@ const BuiltinText kBuiltinTexts[] = {
     {2002, "&Open .QES file"},
     {2010, "Make Data File"},
     {2012, "Preview Data Form"},
+    {2020, "Add / Revise Checks"},
     {2065, "None"},
     {2102, "Quendra questionnaire file (*.qes)"},
     {2104, "Quendra data file (*.rec)"},

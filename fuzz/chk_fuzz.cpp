@@ -1,12 +1,19 @@
 // Feeds arbitrary bytes to the check file reader as a check file for a data
 // file with one field of every kind. The first byte picks revise mode and the
-// report form; no input may crash, hang or leak.
+// report form; no input may crash, hang or leak. An input that reads without
+// errors must also survive the check writer: written and read again it gives
+// the same checks, and written again the same bytes.
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "checks/check_model_compare.h"
 #include "checks/check_obj.h"
+#include "checks/check_writer.h"
 #include "core/datafile.h"
 
 namespace {
@@ -24,15 +31,13 @@ constexpr FieldSpec kFields[] = {
     {"VDATE", quendra::core::ftDateDMY, 10}, {"MDATE", quendra::core::ftDateMDY, 10},
     {"YDATE", quendra::core::ftDateYMD, 10}, {"TODAY", quendra::core::ftTodayDMY, 10},
     {"Q", quendra::core::ftQuestion, 0},     {"SNDX", quendra::core::ftSoundex, 20},
-    {"CIGS", quendra::core::ftInteger, 2},
+    {"CIGS", quendra::core::ftInteger, 2},   {"VISITDATE", quendra::core::ftDateDMY, 10},
+    {"DIAGNOSIS", quendra::core::ftInteger, 1},
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
+std::unique_ptr<quendra::core::TDatafileInfo> NewDatafile() {
   auto df = quendra::core::NewDataFileInfo();
-  if (!df) return 0;
+  if (!df) return df;
   df->RecFileName = "/nonexistent/fuzz.rec";
   df->ChkFileName = "/nonexistent/fuzz.chk";
   for (const auto& def : kFields) {
@@ -42,11 +47,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     f->FLength = def.length;
     df->FieldList.push_back(std::move(f));
   }
+  return df;
+}
+
+[[noreturn]] void RoundTripFailed(const std::string& what, const std::string& written) {
+  std::fprintf(stderr, "check writer round trip: %s\n--- written ---\n%s\n", what.c_str(), written.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  auto df = NewDatafile();
+  if (!df) return 0;
   quendra::checks::TCheckObj reader;  // no interaction: revise questions answer No
   reader.ReviseMode = (data[0] & 1) != 0;
   reader.ShowLines = (data[0] & 2) != 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  reader.ParseChecks(*df, text);
+  bool ok = reader.ParseChecks(*df, text);
   (void)reader.ErrorText();
+  if (!ok || reader.ErrorCount() != 0) return 0;
+
+  const std::string written = quendra::checks::CheckFileText(*df);
+  auto again = NewDatafile();
+  if (!again) return 0;
+  quendra::checks::TCheckObj second;
+  second.ReviseMode = reader.ReviseMode;
+  second.ShowLines = reader.ShowLines;
+  if (!second.ParseChecks(*again, written) || second.ErrorCount() != 0)
+    RoundTripFailed("the written text does not read cleanly:\n" + second.ErrorText(), written);
+  std::string difference = quendra::checks::CheckModelDifference(*df, *again);
+  if (!difference.empty()) RoundTripFailed(difference, written);
+  if (quendra::checks::CheckFileText(*again) != written) RoundTripFailed("written twice, the bytes differ", written);
   return 0;
 }

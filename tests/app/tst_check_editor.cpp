@@ -1,0 +1,278 @@
+// The check editor over a real data form in check-editing mode (the small
+// questionnaire of tests/fixtures/app/form): fields focused on the form, the
+// range and jumps boxes typed into, the lists chosen, E&dit and the value
+// label editor answered through their windows, and the check file read back.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/add_checks_flow.h"
+#include "app/check_editor_window.h"
+#include "app/data_form_window.h"
+#include "app/settings.h"
+#include "app/value_label_editor.h"
+#include "checks/check_obj.h"
+#include "checks/process_state.h"
+#include "core/rec_file.h"
+#include "core/texts.h"
+#include "support/scripted_interaction.h"
+
+using quendra::app::CheckEditorWindow;
+using quendra::app::DataFormWindow;
+using quendra::app::Settings;
+using quendra::app::TLabelEditForm;
+using quendra::testing::ScriptedInteraction;
+namespace app = quendra::app;
+namespace checks = quendra::checks;
+namespace core = quendra::core;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs `action` on the modal window that opens next.
+void WhenModalOpens(std::function<void(QWidget*)> action) {
+  QTimer::singleShot(0, [action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return WhenModalOpens(action);
+    action(modal);
+  });
+}
+
+}  // namespace
+
+class TestCheckEditor : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  QString rec_, chk_;
+  ScriptedInteraction ui_;
+  Settings settings_;
+  QPointer<CheckEditorWindow> editor_;
+
+  CheckEditorWindow* open() {
+    app::AddChecksContext context;
+    context.ui = &ui_;
+    context.settings = &settings_;
+    CheckEditorWindow* editor = app::OpenForCheckEditing(context, rec_);
+    if (!editor) return nullptr;
+    editor->form().resize(600, 400);
+    if (!QTest::qWaitForWindowExposed(&editor->form())) return nullptr;
+    editor_ = editor;
+    return editor;
+  }
+  QLineEdit* formField(CheckEditorWindow& e, const char* name) { return e.form().findChild<QLineEdit*>(name); }
+  void focus(CheckEditorWindow& e, const char* name) {
+    e.form().activateWindow();
+    formField(e, name)->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+  }
+  // Types into a box of the editor and leaves it with Enter.
+  void typeInto(CheckEditorWindow& e, const char* box, const QString& text) {
+    auto* edit = e.findChild<QLineEdit*>(box);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  // Reads the saved check file into a fresh copy of the data file.
+  std::unique_ptr<core::TDatafileInfo> readBack() {
+    auto df = core::NewDataFileInfo();
+    df->RecFileName = rec_.toStdString();
+    if (!core::OpenDataFile(ui_, *df)) return nullptr;
+    checks::TCheckObj reader;
+    reader.ShowLines = false;
+    if (!reader.ParseChecks(*df, ReadAll(chk_).toStdString())) return nullptr;
+    return df;
+  }
+  void closeForm(core::Button answer) {
+    ui_.answers = {answer};
+    editor_->form().close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+ private slots:
+  void init() {
+    QVERIFY(dir_.isValid());
+    for (const char* name : {"form.rec", "form.chk"}) {
+      const QString target = dir_.filePath(name);
+      QFile::remove(target);
+      QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/app/form/") + name, target));
+      QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QFile::remove(dir_.filePath("form.bak"));
+    rec_ = dir_.filePath("form.rec");
+    chk_ = dir_.filePath("form.chk");
+    ui_ = ScriptedInteraction();
+  }
+  void cleanup() {
+    if (editor_) {
+      QPointer<DataFormWindow> form = &editor_->form();
+      ui_.answers = {core::mbNo};
+      form->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      delete form.data();
+    }
+    QCoreApplication::processEvents();
+    checks::SetProcessReviseMode(false);
+  }
+
+  void followsTheFocusedField() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    QVERIFY(e->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(formField(*e, "AGE")->isReadOnly());
+    focus(*e, "AGE");
+    QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->currentText(), QStringLiteral("AGE"));
+    QCOMPARE(e->findChild<QLineEdit*>("RangeEdit")->text(), QStringLiteral("0-120"));
+    QCOMPARE(e->findChild<QComboBox*>("MustEnterCombo")->currentIndex(), 1);
+    focus(*e, "SEX");
+    QCOMPARE(e->findChild<QComboBox*>("ValLabelCombo")->currentText(), QStringLiteral("sexes"));
+    QCOMPARE(e->findChild<QLineEdit*>("RangeEdit")->text(), QString());
+    // Question lines are not in the selector.
+    QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->findText("LABEL1"), -1);
+  }
+
+  void rangeAndLegalValuesAreSaved() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    typeInto(*e, "RangeEdit", "0-99,999");
+    focus(*e, "DIAG");
+    typeInto(*e, "RangeEdit", "1,2,3");
+    auto* save = e->findChild<QPushButton*>("saveButton");
+    QVERIFY(save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!QFile::exists(dir_.filePath("form.bak")));  // Save keeps no backup
+    auto df = readBack();
+    QVERIFY(df);
+    const core::TeField* age = df->GetField("AGE");
+    QCOMPARE(age->FMax, std::string("99"));
+    QCOMPARE(age->FLegal, std::string("0-99,999"));
+    QVERIFY(age->FMustEnter);
+    QCOMPARE(df->GetField("DIAG")->FLegal, std::string("1,2,3"));
+    QCOMPARE(df->GetField("SEX")->FValueLabel, std::string("sexes"));  // untouched checks stay
+  }
+
+  void aBadRangeIsRefusedAndNothingChanges() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    typeInto(*e, "RangeEdit", "1-x");
+    QVERIFY(!ui_.messages.empty());
+    QCOMPARE(QString::fromStdString(ui_.messages.back().text), QString::fromStdString(core::GetText(22806)));
+    QCOMPARE(e->form().datafile().GetField("AGE")->FLegal, std::string("0-120"));
+    QVERIFY(!e->findChild<QPushButton*>("saveButton")->isEnabled());
+  }
+
+  void formKeysToggleCopyAndPaste() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    QTest::keyClick(formField(*e, "AGE"), Qt::Key_C, Qt::ControlModifier);
+    focus(*e, "CIGS");
+    QTest::keyClick(formField(*e, "CIGS"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e->form().datafile().GetField("CIGS")->FLegal, std::string("0-120"));
+    QTest::keyClick(formField(*e, "CIGS"), Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(e->form().datafile().GetField("CIGS")->FRepeat);
+    QCOMPARE(e->findChild<QComboBox*>("RepeatCombo")->currentIndex(), 1);
+    QVERIFY(formField(*e, "CIGS")->text().isEmpty());  // nothing typed into the form
+  }
+
+  void closingWithYesKeepsTheOldFileAsBak() {
+    const QByteArray before = ReadAll(chk_);
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "SMOKER");
+    typeInto(*e, "JumpsEdit", "Y>CIGS, N>DIAG");
+    QCOMPARE(e->form().datafile().GetField("SMOKER")->FJumps, std::string("Y>CIGS,N>DIAG"));
+    closeForm(core::mbYes);
+    QVERIFY(!editor_);
+    QCOMPARE(ReadAll(dir_.filePath("form.bak")), before);
+    QVERIFY(!checks::ProcessReviseMode());
+    auto df = readBack();
+    QVERIFY(df);
+    QCOMPARE(df->GetField("SMOKER")->FJumps, std::string("Y>CIGS,N>DIAG"));
+  }
+
+  void cancelOnCloseKeepsTheFormOpen() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    QTest::keyClick(formField(*e, "AGE"), Qt::Key_E, Qt::ControlModifier);
+    closeForm(core::mbCancel);
+    QVERIFY(editor_);
+    QVERIFY(e->form().isVisible());
+    QCOMPARE(QString::fromStdString(ui_.messages.back().text),
+             QString::fromStdString(core::Format(core::GetText(22108), {chk_.toStdString()})));
+  }
+
+  void editDialogReplacesTheFieldBlock() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    bool sawError = false;
+    WhenModalOpens([&sawError](QWidget* w) {
+      auto* dialog = qobject_cast<TLabelEditForm*>(w);
+      QVERIFY(dialog);
+      QPlainTextEdit* text = dialog->editor();
+      QCOMPARE(text->toPlainText(), QStringLiteral("AGE\n  RANGE 0 120\n  MUSTENTER\nEND"));
+      QCOMPARE(text->textCursor().position(), 6);  // third character of the second line
+      text->setPlainText("AGE\n  RANGE 1\nEND");  // a line that does not read
+      text->document()->setModified(true);
+      dialog->accept();
+      QVERIFY(dialog->errorPane()->isVisible());
+      sawError = dialog->errorPane()->count() == 1;
+      text->setPlainText("AGE\n  RANGE 1 9\n  REPEAT\nEND");
+      text->document()->setModified(true);
+      dialog->accept();
+    });
+    e->editFieldBlock();
+    QVERIFY(sawError);
+    const core::TeField* age = e->form().datafile().GetField("AGE");
+    QCOMPARE(age->FLegal, std::string("1-9"));
+    QVERIFY(age->FRepeat);
+    QVERIFY(!age->FMustEnter);
+    QCOMPARE(e->findChild<QLineEdit*>("RangeEdit")->text(), QStringLiteral("1-9"));
+    QVERIFY(e->findChild<QPushButton*>("saveButton")->isEnabled());
+  }
+
+  void valueLabelEditorAddsASetForTheField() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "DIAG");
+    WhenModalOpens([](QWidget* w) {
+      auto* dialog = qobject_cast<TLabelEditForm*>(w);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->editor()->toPlainText(), QStringLiteral("LABEL Label_DIAG\n  \nEND"));
+      dialog->editor()->setPlainText("LABEL diagnoses\n  1 Healthy\n  2 \"Not so well\"\nEND");
+      dialog->editor()->document()->setModified(true);
+      dialog->accept();
+    });
+    QTest::mouseClick(e->findChild<QToolButton*>("valueLabelPlus"), Qt::LeftButton);
+    QCOMPARE(e->findChild<QComboBox*>("ValLabelCombo")->currentText(), QStringLiteral("diagnoses"));
+    QVERIFY(e->saveCheckFile());
+    auto df = readBack();
+    QVERIFY(df);
+    const core::TeField* diag = df->GetField("DIAG");
+    QCOMPARE(diag->FValueLabel, std::string("diagnoses"));
+    QVERIFY(diag->FValueLabelRec);
+    QCOMPARE(diag->FValueLabelRec->items.size(), std::size_t(2));
+    QCOMPARE(diag->FValueLabelRec->items[1].label, std::string("Not so well"));
+  }
+};
+
+QTEST_MAIN(TestCheckEditor)
+#include "tst_check_editor.moc"
