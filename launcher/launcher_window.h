@@ -60,6 +60,7 @@ class LauncherWindow : public QMainWindow {
   bool isModified() const;
   bool isRunning() const { return runner_ != nullptr; }
   BatchEditor* editor() const { return editor_; }
+  QMenu* trayMenu() const { return tray_menu_.get(); }
   QString text(Txt id) const;
 
   // Loads a batch file into the editor (not modified) and selects it in the list.

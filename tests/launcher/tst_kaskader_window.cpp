@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -279,6 +280,41 @@ class TestKaskaderWindow : public QObject {
     QCOMPARE(quit.count(), 0);
     auto* tray_menu = w->findChild<QObject*>("trayIcon");
     QVERIFY(tray_menu);
+  }
+
+  void trayMenuRunsAnyBatchFile() {
+    WriteBytes(file("c.wbt"), "CN|/bin/true c\r\n");
+    auto w = makeWindow(1);
+    w->show();
+    QVERIFY(w->reduceToTray());
+    QVERIFY(!w->isVisible());
+    QStringList texts;
+    for (QAction* a : w->trayMenu()->actions()) texts << a->text();
+    // Files stand in reverse order, then the window's own items.
+    QCOMPARE(texts, QStringList({"c.wbt", "b.wbt", "a.wbt", "", "A propos", "Agrandit", "Quitte"}));
+    QSignalSpy finished(w.get(), &LauncherWindow::runFinished);
+    w->trayMenu()->actions().first()->trigger();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(platform_.events, QStringList({"start normal nowait [/bin/true] [c]"}));
+    // A run from the tray leaves the window where it was.
+    QVERIFY(!w->isVisible());
+    w->trayMenu()->actions().at(5)->trigger();
+    QVERIFY(w->isVisible());
+  }
+
+  void reduceAtStartShowsThePanelThenTheTray() {
+    WriteBytes(file("Kaskader.ini"), "[Kaskader]\r\nreduce=1\r\n");
+    auto w = makeWindow(1);
+    QVERIFY(w->settings().reduce);
+    w->startReduced();
+    QWidget* panel = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->objectName() == "startPanel" && top->isVisible()) panel = top;
+    }
+    QVERIFY(panel);
+    QCOMPARE(panel->size(), QSize(250, 100));
+    QTRY_VERIFY_WITH_TIMEOUT(w->trayMenu() != nullptr, 5000);
+    QVERIFY(!w->isVisible());
   }
 
   void withoutATrayTheWindowStaysAndCloseQuits() {
