@@ -159,6 +159,12 @@ bool LauncherWindow::reduceToTray() {
 }
 
 void LauncherWindow::showFromTray() {
+  // Files may have come or gone while the window was hidden.
+  refreshFileList(QFileInfo(current_file_).fileName());
+  if (current_file_.isEmpty() ||
+      QFileInfo(current_file_).absolutePath() != QDir(options_.folder).absolutePath()) {
+    file_list_->setCurrentItem(nullptr);
+  }
   showNormal();
   raise();
   activateWindow();

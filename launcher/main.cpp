@@ -9,7 +9,6 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QCoreApplication::setApplicationName("kaskader");
-  QApplication::setApplicationDisplayName("Kaskader 32");
   try {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
