@@ -69,9 +69,9 @@ bool TempFile::write(const void* data, std::size_t size) {
   return true;
 }
 
-bool TempFile::flushAndClose() {
+bool TempFile::flushAndClose(bool sync) {
   if (fd_ < 0) return false;
-  const bool synced = ::fsync(fd_) == 0;
+  const bool synced = !sync || ::fsync(fd_) == 0;
   if (!synced) fail();
   const bool closed = ::close(fd_) == 0;
   if (!closed && synced) fail();
@@ -79,8 +79,8 @@ bool TempFile::flushAndClose() {
   return synced && closed;
 }
 
-bool TempFile::commit(bool replace) {
-  if (!flushAndClose()) return false;
+bool TempFile::commit(bool replace, bool sync) {
+  if (!flushAndClose(sync)) return false;
   int rc = -1;
   if (replace) {
     rc = ::renameat(dirFd_, tempName_.c_str(), dirFd_, finalName_.c_str());

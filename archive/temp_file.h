@@ -33,14 +33,16 @@ class TempFile {
   // there is replaced (a link itself, never what it leads to); without it an
   // existing name makes commit() fail with exists() true. On failure the
   // temporary file is removed.
-  bool commit(bool replace = true);
+  // Without sync the data is not flushed first: for new files of a batch
+  // that the caller flushes once at its end (nothing old is at stake).
+  bool commit(bool replace = true, bool sync = true);
   bool exists() const { return exists_; }
   // Flushes, closes and keeps the file under its temporary name; the caller
   // takes it over (removeTemp() is no longer done).
   bool keep();
 
  private:
-  bool flushAndClose();
+  bool flushAndClose(bool sync = true);
   void fail();
 
   int dirFd_;

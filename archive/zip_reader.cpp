@@ -179,7 +179,8 @@ UnzipResult ExtractZip(const std::string& zipPath, const std::string& folder, bo
 
     const std::string& leaf = parts.back();
     struct stat existing {};
-    if (::fstatat(dir.fd, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool replacing = ::fstatat(dir.fd, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing) {
       if (!replaceExisting || S_ISDIR(existing.st_mode)) {
         result.kept.push_back(entryName);
         if (st.valid & ZIP_STAT_SIZE) done += static_cast<double>(st.size);
@@ -219,7 +220,10 @@ UnzipResult ExtractZip(const std::string& zipPath, const std::string& folder, bo
       const struct timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
       ::futimens(out.fd(), times);
     }
-    if (!out.commit(replaceExisting)) {
+    // A file that replaces another is flushed before the rename, so a crash
+    // never leaves an empty file in place of the old one; new files are
+    // flushed together at the end.
+    if (!out.commit(replaceExisting, replacing)) {
       if (out.exists()) {
         // Appeared while we wrote it: still not ours to replace.
         result.kept.push_back(entryName);
@@ -229,6 +233,10 @@ UnzipResult ExtractZip(const std::string& zipPath, const std::string& folder, bo
       return result;
     }
     ++result.filesWritten;
+  }
+  if (::syncfs(root.fd) != 0) {
+    result.error = folder + ": " + std::strerror(errno);
+    return result;
   }
   done = total;
   report();
