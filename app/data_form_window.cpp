@@ -404,7 +404,8 @@ void DataFormWindow::setTypePanel(const std::string& text, int colour) {
 void DataFormWindow::setReadOnly(bool readOnly) {
   // A file opened read-only says so in the caption (and the status bar's panel 5).
   const QString marker = QStringLiteral(" [") + Tr(21674) + QLatin1Char(']');
-  if (readOnly && df_->IsReadOnly && !windowTitle().endsWith(marker)) setWindowTitle(windowTitle() + marker);
+  if (readOnly && df_->IsReadOnly && !windowTitle().endsWith(marker))
+    setWindowTitle(windowTitle() + marker);
   for (std::size_t i = 0; i < edits_.size(); ++i) {
     if (!edits_[i]) continue;
     if (readOnly) {
@@ -543,8 +544,9 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
   if (mods & (Qt::ControlModifier | Qt::AltModifier)) {
     // The editing keys keep their meaning; any other key with Ctrl or Alt that
     // no menu took (Alt+I, Alt+Q, ...) must never put its letter in the field.
-    for (QKeySequence::StandardKey k : {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut,
-                                        QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo})
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut, QKeySequence::SelectAll,
+          QKeySequence::Undo, QKeySequence::Redo})
       if (key->matches(k)) return false;
     const QString text = key->text();
     if (text.isEmpty() || !text.at(0).isPrint()) return false;  // word moves, deletes

@@ -26,16 +26,22 @@ QString WithCrLf(QString text) {
 
 }  // namespace
 
-QString EditorTextFromFile(const std::string& bytes) { return WithNewlines(ToQt(bytes)); }
+QString EditorTextFromFile(const std::string& bytes) {
+  return WithNewlines(ToQt(bytes));
+}
 
-std::string EditorTextToFile(const QString& text) { return FromQt(WithCrLf(text)); }
+std::string EditorTextToFile(const QString& text) {
+  return FromQt(WithCrLf(text));
+}
 
 EditorFileText ReadEditorFile(const std::string& bytes) {
   const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  const bool high = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool high = std::any_of(bytes.begin(), bytes.end(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (bom || (high && core::IsValidUtf8(bytes))) {
     const std::size_t skip = bom ? 3 : 0;
-    QString text = QString::fromUtf8(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip));
+    QString text =
+        QString::fromUtf8(bytes.data() + skip, static_cast<qsizetype>(bytes.size() - skip));
     return {WithNewlines(text), bom ? TextEncoding::Utf8WithBom : TextEncoding::Utf8};
   }
   return {EditorTextFromFile(bytes), TextEncoding::Cp1252};
@@ -44,7 +50,8 @@ EditorFileText ReadEditorFile(const std::string& bytes) {
 std::string EditorFileBytes(const QString& text, TextEncoding encoding) {
   if (encoding == TextEncoding::Cp1252) return EditorTextToFile(text);
   const QByteArray utf8 = WithCrLf(text).toUtf8();
-  std::string out = encoding == TextEncoding::Utf8WithBom ? std::string("\xEF\xBB\xBF") : std::string();
+  std::string out =
+      encoding == TextEncoding::Utf8WithBom ? std::string("\xEF\xBB\xBF") : std::string();
   out.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   return out;
 }

@@ -85,12 +85,14 @@ void TCheckObj::Report(const std::string& message, bool fails) {
 
 // Lines of an included file are reported as "file name, line n" of that file,
 // so the number matches what the user sees when opening it.
-void TCheckObj::ReportAt(LineOrigin origin, const std::string& lineText, const std::string& message) {
+void TCheckObj::ReportAt(LineOrigin origin, const std::string& lineText,
+                         const std::string& message) {
   ++errorCount_;
   const std::string number = std::to_string(origin.line);
-  const std::string place = origin.file >= 0 && origin.file < static_cast<int>(includeNames_.size())
-                                ? includeNames_[static_cast<std::size_t>(origin.file)] + ", line " + number
-                                : std::string();
+  const std::string place =
+      origin.file >= 0 && origin.file < static_cast<int>(includeNames_.size())
+          ? includeNames_[static_cast<std::size_t>(origin.file)] + ", line " + number
+          : std::string();
   if (ShowLines) {
     report_.push_back(place.empty() ? core::Format(core::GetText(22700), {message, number})
                                     : message + " in " + place + ":");
@@ -102,8 +104,8 @@ void TCheckObj::ReportAt(LineOrigin origin, const std::string& lineText, const s
   }
 }
 
-void TCheckObj::ReportUnconvertible(const std::vector<int>& lines, const std::vector<std::string>& text,
-                                    int file) {
+void TCheckObj::ReportUnconvertible(const std::vector<int>& lines,
+                                    const std::vector<std::string>& text, int file) {
   for (int line : lines) {
     const std::string shown = line >= 1 && line <= static_cast<int>(text.size())
                                   ? text[static_cast<std::size_t>(line - 1)]

@@ -62,7 +62,8 @@ class TCheckObj {
   };
   void ReportAt(LineOrigin origin, const std::string& lineText, const std::string& message);
   LineOrigin ReportOrigin() const;
-  void ReportUnconvertible(const std::vector<int>& lines, const std::vector<std::string>& text, int file);
+  void ReportUnconvertible(const std::vector<int>& lines, const std::vector<std::string>& text,
+                           int file);
   bool AskKeepUnknownBlock();
   bool AskKeepUnknownCommand();
 
@@ -127,9 +128,9 @@ class TCheckObj {
   core::Interaction* ui_;
   std::unique_ptr<TParser> parser_;
   std::vector<std::string> report_;
-  std::vector<LineOrigin> lineOrigin_;  // of each expanded line
+  std::vector<LineOrigin> lineOrigin_;     // of each expanded line
   std::vector<std::string> includeNames_;  // as written in the INCLUDE lines
-  std::vector<int> unconvertible_;  // lines of a UTF-8 check file Windows-1252 cannot hold
+  std::vector<int> unconvertible_;         // lines of a UTF-8 check file Windows-1252 cannot hold
   int mainLineCount_ = 0;
   std::vector<std::string> fieldNames_;  // trimmed, upper case, in field order
   bool result_ = true;

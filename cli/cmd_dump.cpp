@@ -63,8 +63,8 @@ int RunDump(const std::vector<std::string>& args) {
         out += clean(core::DecryptText(f->FFieldText, key.str()));
       } catch (const core::CoreError& e) {
         PrintOut(out);
-        PrintMessage("Record " + std::to_string(df->CurRecord) + ", field " + core::Trim(f->FName) + ": " +
-                     e.what());
+        PrintMessage("Record " + std::to_string(df->CurRecord) + ", field " + core::Trim(f->FName) +
+                     ": " + e.what());
         return kExitFailure;
       }
     }

@@ -33,8 +33,9 @@ struct RangeResult {
 
 // Types whose values can fail the type test; the others always fit.
 bool NeedsCheck(int type) {
-  return type == core::ftInteger || type == core::ftIdNum || type == core::ftFloat || type == core::ftUpperText ||
-         type == core::ftBoolean || type == core::ftCrypt || core::IsDateType(type);
+  return type == core::ftInteger || type == core::ftIdNum || type == core::ftFloat ||
+         type == core::ftUpperText || type == core::ftBoolean || type == core::ftCrypt ||
+         core::IsDateType(type);
 }
 
 // An encrypted value is stored as Base64: groups of four characters of the
@@ -47,8 +48,8 @@ bool IsStoredBase64(const char* p, std::size_t n) {
   while (pad < 2 && pad < n && p[n - 1 - pad] == '=') ++pad;
   for (std::size_t i = 0; i < n - pad; ++i) {
     const char c = p[i];
-    const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '+' || c == '/';
+    const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
     if (!inAlphabet) return false;
   }
   return true;
@@ -169,12 +170,13 @@ int RunVerify(const std::vector<std::string>& args) {
   return kExitDone;
 }
 
-REGISTER_COMMAND(Command{"verify", "verify REC", "check every value of a data file against its field type",
-                         "  REC    the data file (.rec)\n"
-                         "  Prints one line per finding: record number, field name, value (tab-separated).\n"
-                         "  Encrypted values must be stored as Base64.\n"
-                         "  Exit status 1 when any value does not fit its type or a record is damaged.\n",
-                         RunVerify});
+REGISTER_COMMAND(Command{
+    "verify", "verify REC", "check every value of a data file against its field type",
+    "  REC    the data file (.rec)\n"
+    "  Prints one line per finding: record number, field name, value (tab-separated).\n"
+    "  Encrypted values must be stored as Base64.\n"
+    "  Exit status 1 when any value does not fit its type or a record is damaged.\n",
+    RunVerify});
 
 }  // namespace
 }  // namespace quendra::cli

@@ -366,8 +366,10 @@ class Parser {
     for (int line : unconvertible) {
       error_ = true;
       report_ += "Line " + std::to_string(line) +
-                 " holds a character that cannot be stored in a Windows-1252 data file (shown as \"?\"):\r\n" +
-                 (line <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(line - 1)] : "") +
+                 " holds a character that cannot be stored in a Windows-1252 data file (shown as "
+                 "\"?\"):\r\n" +
+                 (line <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(line - 1)]
+                                                         : "") +
                  "\r\n\r\n";
     }
     int h = measure_.textHeight("Wg");

@@ -103,7 +103,8 @@ void RemoveOldIndex(const std::string& recFile) {
                          : recFile + ".eix";
   std::remove(name.c_str());
   std::string folder = slash == std::string::npos ? "." : recFile.substr(0, slash);
-  std::string other = FindFileIgnoringCase(folder, slash == std::string::npos ? name : name.substr(slash + 1));
+  std::string other =
+      FindFileIgnoringCase(folder, slash == std::string::npos ? name : name.substr(slash + 1));
   if (!other.empty()) std::remove(other.c_str());
 }
 

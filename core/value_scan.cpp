@@ -73,9 +73,12 @@ Fit QuickFit(const char* p, std::size_t n, int type) {
       int digits = 0, marks = 0;
       for (; i < n; ++i) {
         const char c = p[i];
-        if (Digit(c)) ++digits;
-        else if (isFloat && (c == ',' || c == '.')) ++marks;
-        else return Fit::No;
+        if (Digit(c))
+          ++digits;
+        else if (isFloat && (c == ',' || c == '.'))
+          ++marks;
+        else
+          return Fit::No;
       }
       return digits > 0 && marks <= 1 ? Fit::Yes : Fit::No;
     }

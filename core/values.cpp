@@ -82,9 +82,12 @@ bool IsValidFloat(const std::string& text) {
   std::size_t i = s[0] == '+' || s[0] == '-' ? 1 : 0;
   int digits = 0, marks = 0;
   for (; i < s.size(); ++i) {
-    if (IsDigit(s[i])) ++digits;
-    else if (s[i] == ',' || s[i] == '.') ++marks;
-    else return false;
+    if (IsDigit(s[i]))
+      ++digits;
+    else if (s[i] == ',' || s[i] == '.')
+      ++marks;
+    else
+      return false;
   }
   return digits > 0 && marks <= 1;
 }

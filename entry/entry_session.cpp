@@ -267,10 +267,12 @@ EntrySession::KeyCheck EntrySession::checkKey(int i, bool moveToDuplicate) {
     // here duplicates it and cannot be saved anyway. Other changes of this
     // record would be lost with it, so that needs a second yes.
     if (hasOtherChanges(i) &&
-        core::ConfirmDlg(ui_,
-                         "The other changes to this record have not been saved and will be lost.\r\r"
-                         "Go to record #" + rs + " all the same?",
-                         core::mbYes | core::mbNo) != core::mbYes)
+        core::ConfirmDlg(
+            ui_,
+            "The other changes to this record have not been saved and will be lost.\r\r"
+            "Go to record #" +
+                rs + " all the same?",
+            core::mbYes | core::mbNo) != core::mbYes)
       return KeyCheck::Duplicate;
     readRecord(r);
   }

@@ -1,8 +1,8 @@
 // Reading text files as UTF-8 or Windows-1252, and writing them back the same way.
 
-#include <gtest/gtest.h>
-
 #include "core/codepage.h"
+
+#include <gtest/gtest.h>
 
 namespace quendra::core {
 namespace {
@@ -14,12 +14,12 @@ TEST(Codepage, DecodeTextFileTellsUtf8FromWindows1252) {
     const char* text;
   } cases[] = {
       {"plain ASCII", false, "plain ASCII"},
-      {"\xC3\xA5 \xE2\x82\xAC \xC2\xA0", true, "\xE5 \x80 \xA0"},   // å, euro sign, no-break space
-      {"\xEF\xBB\xBF" "abc", true, "abc"},                          // byte-order mark alone
-      {"\xE5r", false, "\xE5r"},                                     // Windows-1252 "år"
-      {"\xC0\xAF", false, "\xC0\xAF"},                               // overlong: not UTF-8
-      {"\xED\xA0\x80", false, "\xED\xA0\x80"},                       // a surrogate: not UTF-8
-      {"\xC3\xA5\xE5", false, "\xC3\xA5\xE5"},                       // mixed: not UTF-8
+      {"\xC3\xA5 \xE2\x82\xAC \xC2\xA0", true, "\xE5 \x80 \xA0"},  // å, euro sign, no-break space
+      {"\xEF\xBB\xBFxyz", true, "xyz"},                            // byte-order mark alone
+      {"\xE5r", false, "\xE5r"},                                   // Windows-1252 "år"
+      {"\xC0\xAF", false, "\xC0\xAF"},                             // overlong: not UTF-8
+      {"\xED\xA0\x80", false, "\xED\xA0\x80"},                     // a surrogate: not UTF-8
+      {"\xC3\xA5\xE5", false, "\xC3\xA5\xE5"},                     // mixed: not UTF-8
   };
   for (const Case& c : cases) {
     DecodedText d = DecodeTextFile(c.bytes);
