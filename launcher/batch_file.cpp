@@ -13,7 +13,9 @@
 namespace kaskader {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -23,10 +25,18 @@ BatchLine ParseBatchLine(std::string_view line) {
     parsed.has_prefix = true;
     parsed.wait = Upper(line[0]) == 'W';
     switch (Upper(line[1])) {
-      case 'H': parsed.mode = ShowMode::Hidden; break;
-      case 'R': parsed.mode = ShowMode::Minimized; break;
-      case 'M': parsed.mode = ShowMode::Maximized; break;
-      default: parsed.mode = ShowMode::Normal; break;
+      case 'H':
+        parsed.mode = ShowMode::Hidden;
+        break;
+      case 'R':
+        parsed.mode = ShowMode::Minimized;
+        break;
+      case 'M':
+        parsed.mode = ShowMode::Maximized;
+        break;
+      default:
+        parsed.mode = ShowMode::Normal;
+        break;
     }
     parsed.order = std::string(line.substr(3, kMaxOrderLength));
   } else {
@@ -38,10 +48,18 @@ BatchLine ParseBatchLine(std::string_view line) {
 std::string PrefixFor(bool wait, ShowMode mode) {
   std::string prefix(wait ? "W" : "C");
   switch (mode) {
-    case ShowMode::Hidden: prefix += 'H'; break;
-    case ShowMode::Minimized: prefix += 'R'; break;
-    case ShowMode::Normal: prefix += 'N'; break;
-    case ShowMode::Maximized: prefix += 'M'; break;
+    case ShowMode::Hidden:
+      prefix += 'H';
+      break;
+    case ShowMode::Minimized:
+      prefix += 'R';
+      break;
+    case ShowMode::Normal:
+      prefix += 'N';
+      break;
+    case ShowMode::Maximized:
+      prefix += 'M';
+      break;
   }
   return prefix + '|';
 }

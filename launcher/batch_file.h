@@ -15,9 +15,9 @@ inline constexpr size_t kMaxOrderLength = 240;
 
 struct BatchLine {
   bool has_prefix = false;
-  bool wait = false;               // first letter "W"
+  bool wait = false;  // first letter "W"
   ShowMode mode = ShowMode::Normal;
-  std::string order;               // Windows-1252 bytes
+  std::string order;  // Windows-1252 bytes
 };
 
 // Splits a line into its options and its order. Letters are compared in upper

@@ -37,7 +37,9 @@ std::string Absolute(const std::string& path, const std::string& working_dir) {
   return ec ? path : abs.lexically_normal().string();
 }
 
-bool IsShortcut(const std::string& path) { return EndsWithNoCase(path, ".desktop"); }
+bool IsShortcut(const std::string& path) {
+  return EndsWithNoCase(path, ".desktop");
+}
 
 // A command line that is one path in quotes names that path.
 std::string Unquoted(const std::string& text) {
@@ -93,8 +95,8 @@ int ExecuteShortcutAt(const std::string& path, ShowMode mode, bool wait, BatchPl
   if (!entry) return 1;
   if (entry->argv.empty()) {
     if (IsAddress(entry->url)) return platform.OpenAddress(entry->url) ? 0 : 1;
-    const std::string target = StartsWithNoCase(entry->url, "file://") ? entry->url.substr(7)
-                                                                        : entry->url;
+    const std::string target =
+        StartsWithNoCase(entry->url, "file://") ? entry->url.substr(7) : entry->url;
     return Exists(target) && platform.OpenDocument(target) ? 0 : 1;
   }
   std::vector<std::string> argv = entry->argv;
@@ -177,8 +179,7 @@ bool RunBatchLine(const std::string& line, BatchPlatform& platform, Language lan
   return false;
 }
 
-BatchRunner::BatchRunner(std::vector<std::string> lines, BatchPlatform& platform,
-                         Language language)
+BatchRunner::BatchRunner(std::vector<std::string> lines, BatchPlatform& platform, Language language)
     : lines_(std::move(lines)), platform_(platform), language_(language) {}
 
 bool BatchRunner::Tick() {

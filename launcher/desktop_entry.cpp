@@ -13,8 +13,12 @@ std::string UnescapeValue(std::string_view value) {
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i] == '\\' && i + 1 < value.size()) {
       const char n = value[i + 1];
-      const char* repl = n == 's' ? " " : n == 'n' ? "\n" : n == 't' ? "\t" : n == 'r' ? "\r"
-                       : n == '\\' ? "\\" : nullptr;
+      const char* repl = n == 's'    ? " "
+                         : n == 'n'  ? "\n"
+                         : n == 't'  ? "\t"
+                         : n == 'r'  ? "\r"
+                         : n == '\\' ? "\\"
+                                     : nullptr;
       if (repl) {
         out += repl;
         ++i;
@@ -41,9 +45,12 @@ std::string ExpandFieldCodes(const std::string& arg, const std::string& name,
   for (size_t i = 0; i < arg.size(); ++i) {
     if (arg[i] == '%' && i + 1 < arg.size()) {
       const char c = arg[++i];
-      if (c == '%') out += '%';
-      else if (c == 'c') out += name;
-      else if (c == 'k') out += file_path;
+      if (c == '%')
+        out += '%';
+      else if (c == 'c')
+        out += name;
+      else if (c == 'k')
+        out += file_path;
       continue;  // other codes vanish
     }
     out += arg[i];
@@ -120,11 +127,16 @@ std::optional<DesktopShortcut> ParseDesktopEntry(std::string_view text,
     if (eq == std::string::npos) continue;
     const std::string key = Trim(std::string_view(line).substr(0, eq));
     const std::string value = UnescapeValue(Trim(std::string_view(line).substr(eq + 1)));
-    if (key == "Type") entry.type = value;
-    else if (key == "Exec") exec = value;
-    else if (key == "Path") entry.working_dir = value;
-    else if (key == "URL") entry.url = value;
-    else if (key == "Name") name = value;
+    if (key == "Type")
+      entry.type = value;
+    else if (key == "Exec")
+      exec = value;
+    else if (key == "Path")
+      entry.working_dir = value;
+    else if (key == "URL")
+      entry.url = value;
+    else if (key == "Name")
+      name = value;
   }
   if (!seen_group || (exec.empty() && entry.url.empty())) return std::nullopt;
   for (const auto& arg : SplitExec(exec)) {
@@ -141,7 +153,9 @@ std::string AutostartEntryText(const std::string& program) {
          "Type=Application\n"
          "Name=Kaskader\n"
          "Comment=Batch launcher\n"
-         "Exec=" + QuoteExecArg(program) + "\n"
+         "Exec=" +
+         QuoteExecArg(program) +
+         "\n"
          "Terminal=false\n";
 }
 

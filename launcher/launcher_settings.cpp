@@ -40,9 +40,13 @@ bool ParseBool(const std::string& text, bool& out) {
   return true;
 }
 
-const char* BoolText(bool b) { return b ? "1" : "0"; }
+const char* BoolText(bool b) {
+  return b ? "1" : "0";
+}
 
-bool IsSection(const std::string& line) { return !line.empty() && line[0] == '['; }
+bool IsSection(const std::string& line) {
+  return !line.empty() && line[0] == '[';
+}
 
 // The file's lines with the [Kaskader] section's lines replaced by `section`.
 std::vector<std::string> MergeSection(const std::vector<std::string>& old,
@@ -108,17 +112,24 @@ LauncherSettings LauncherSettings::FromLines(const std::vector<std::string>& lin
     const std::string value = line.substr(eq + 1);
     int n = 0;
     bool b = false;
-    if (key == "top" && ParseInt(value, n)) s.top = n;
-    else if (key == "left" && ParseInt(value, n)) s.left = n;
-    else if (key == "width" && ParseInt(value, n)) s.width = std::max(n, kMinWidth);
-    else if (key == "height" && ParseInt(value, n)) s.height = std::max(n, kMinHeight);
+    if (key == "top" && ParseInt(value, n))
+      s.top = n;
+    else if (key == "left" && ParseInt(value, n))
+      s.left = n;
+    else if (key == "width" && ParseInt(value, n))
+      s.width = std::max(n, kMinWidth);
+    else if (key == "height" && ParseInt(value, n))
+      s.height = std::max(n, kMinHeight);
     else if (key == "buttontype" && ParseInt(value, n) && n >= 1 && n <= 3)
       s.button_type = static_cast<ButtonType>(n);
     else if (key == "endaction" && ParseInt(value, n) && n >= 0 && n <= 2)
       s.end_action = static_cast<EndAction>(n);
-    else if (key == "showhint" && ParseBool(value, b)) s.show_hint = b;
-    else if (key == "showcontent" && ParseBool(value, b)) s.show_content = b;
-    else if (key == "reduce" && ParseBool(value, b)) s.reduce = b;
+    else if (key == "showhint" && ParseBool(value, b))
+      s.show_hint = b;
+    else if (key == "showcontent" && ParseBool(value, b))
+      s.show_content = b;
+    else if (key == "reduce" && ParseBool(value, b))
+      s.reduce = b;
     else if (key == "international")
       s.language = LanguageFromSetting(Cp1252ToUtf8(Trim(value)).c_str());
   }

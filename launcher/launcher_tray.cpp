@@ -40,9 +40,12 @@ QIcon RedIcon() {
 
 RunEnd RunEndFor(EndAction action) {
   switch (action) {
-    case EndAction::Reduce: return RunEnd::Reduce;
-    case EndAction::Quit: return RunEnd::Quit;
-    case EndAction::ShowWindow: break;
+    case EndAction::Reduce:
+      return RunEnd::Reduce;
+    case EndAction::Quit:
+      return RunEnd::Quit;
+    case EndAction::ShowWindow:
+      break;
   }
   return RunEnd::ShowWindow;
 }
@@ -57,7 +60,9 @@ void LauncherWindow::runBatch(RunEnd end) {
     // Only saved or loaded text is run, so this always converts; a character
     // that cannot be written stays a "?" and its order fails visibly.
     if (!Utf8ToCp1252(line.toStdString(), bytes)) {
-      bytes = QString(line).replace(QRegularExpression("[^\\x{0}-\\x{ff}]"), "?").toLatin1()
+      bytes = QString(line)
+                  .replace(QRegularExpression("[^\\x{0}-\\x{ff}]"), "?")
+                  .toLatin1()
                   .toStdString();
     }
     lines.push_back(std::move(bytes));
@@ -88,10 +93,17 @@ void LauncherWindow::finishRun() {
   run_end_ = RunEnd::None;
   emit runFinished();
   switch (end) {
-    case RunEnd::Quit: quitLauncher(); break;
-    case RunEnd::Reduce: reduceToTray(); break;
-    case RunEnd::ShowWindow: showFromTray(); break;
-    case RunEnd::None: break;
+    case RunEnd::Quit:
+      quitLauncher();
+      break;
+    case RunEnd::Reduce:
+      reduceToTray();
+      break;
+    case RunEnd::ShowWindow:
+      showFromTray();
+      break;
+    case RunEnd::None:
+      break;
   }
 }
 
@@ -133,9 +145,8 @@ void LauncherWindow::rebuildTrayMenu() {
       if (loadFile(QDir(options_.folder).filePath(name))) runBatch(RunEnd::None);
     });
     // Each file goes on top, as the launcher always listed them.
-    tray_menu_->insertAction(tray_menu_->actions().isEmpty() ? nullptr
-                                                             : tray_menu_->actions().first(),
-                             action);
+    tray_menu_->insertAction(
+        tray_menu_->actions().isEmpty() ? nullptr : tray_menu_->actions().first(), action);
   }
   tray_menu_->addSeparator();
   tray_menu_->addAction(text(Txt::TrayAbout), this, [this] { showAbout(); });
@@ -211,8 +222,8 @@ void LauncherWindow::writeSettings() {
   settings_.height = g.height();
   std::string error;
   if (!WriteLauncherSettings(QFile::encodeName(settingsPath()).toStdString(), settings_, error)) {
-    prompts_->warn(text(Txt::Title), text(Txt::CannotSave).arg(settingsPath(),
-                                                               QString::fromStdString(error)));
+    prompts_->warn(text(Txt::Title),
+                   text(Txt::CannotSave).arg(settingsPath(), QString::fromStdString(error)));
   }
 }
 

@@ -26,18 +26,29 @@ namespace {
 
 // Object names let tests and the accessibility tree find each command.
 const std::map<Txt, const char*> kActionNames = {
-    {Txt::New, "actionNew"},           {Txt::Modify, "actionModify"},
-    {Txt::ShowFile, "actionShowFile"}, {Txt::Duplicate, "actionDuplicate"},
-    {Txt::Delete, "actionDelete"},     {Txt::Save, "actionSave"},
-    {Txt::SaveAs, "actionSaveAs"},     {Txt::Insert, "actionInsert"},
-    {Txt::Execute, "actionExecute"},   {Txt::Quit, "actionQuit"},
-    {Txt::ShowHint, "actionShowHint"}, {Txt::AutoStart, "actionAutoStart"},
+    {Txt::New, "actionNew"},
+    {Txt::Modify, "actionModify"},
+    {Txt::ShowFile, "actionShowFile"},
+    {Txt::Duplicate, "actionDuplicate"},
+    {Txt::Delete, "actionDelete"},
+    {Txt::Save, "actionSave"},
+    {Txt::SaveAs, "actionSaveAs"},
+    {Txt::Insert, "actionInsert"},
+    {Txt::Execute, "actionExecute"},
+    {Txt::Quit, "actionQuit"},
+    {Txt::ShowHint, "actionShowHint"},
+    {Txt::AutoStart, "actionAutoStart"},
     {Txt::ReduceOnStart, "actionReduceOnStart"},
-    {Txt::EndNothing, "actionEndNothing"}, {Txt::EndReduce, "actionEndReduce"},
-    {Txt::EndQuit, "actionEndQuit"},   {Txt::TextOnly, "actionTextOnly"},
-    {Txt::ImageOnly, "actionImageOnly"}, {Txt::TextImage, "actionTextImage"},
-    {Txt::French, "actionFrench"},     {Txt::English, "actionEnglish"},
-    {Txt::Help, "actionHelp"},         {Txt::About, "actionAbout"},
+    {Txt::EndNothing, "actionEndNothing"},
+    {Txt::EndReduce, "actionEndReduce"},
+    {Txt::EndQuit, "actionEndQuit"},
+    {Txt::TextOnly, "actionTextOnly"},
+    {Txt::ImageOnly, "actionImageOnly"},
+    {Txt::TextImage, "actionTextImage"},
+    {Txt::French, "actionFrench"},
+    {Txt::English, "actionEnglish"},
+    {Txt::Help, "actionHelp"},
+    {Txt::About, "actionAbout"},
 };
 
 }  // namespace
@@ -72,7 +83,8 @@ LauncherWindow::LauncherWindow(const LauncherOptions& options, QWidget* parent)
   applySettings();
   retranslate();
   refreshFileList();
-  if (file_list_->count() > 0) loadFile(QDir(options_.folder).filePath(file_list_->item(0)->text()));
+  if (file_list_->count() > 0)
+    loadFile(QDir(options_.folder).filePath(file_list_->item(0)->text()));
   updateCommands();
 }
 
@@ -86,7 +98,9 @@ QString LauncherWindow::text(Txt id) const {
   return QString::fromUtf8(Text(id, settings_.language));
 }
 
-bool LauncherWindow::isModified() const { return editor_->document()->isModified(); }
+bool LauncherWindow::isModified() const {
+  return editor_->document()->isModified();
+}
 
 void LauncherWindow::buildActions() {
   for (const auto& [id, name] : kActionNames) {
@@ -134,8 +148,14 @@ void LauncherWindow::buildActions() {
   on(Txt::EndNothing, [this] { settings_.end_action = EndAction::ShowWindow; });
   on(Txt::EndReduce, [this] { settings_.end_action = EndAction::Reduce; });
   on(Txt::EndQuit, [this] { settings_.end_action = EndAction::Quit; });
-  on(Txt::TextOnly, [this] { settings_.button_type = ButtonType::TextOnly; applySettings(); });
-  on(Txt::ImageOnly, [this] { settings_.button_type = ButtonType::ImageOnly; applySettings(); });
+  on(Txt::TextOnly, [this] {
+    settings_.button_type = ButtonType::TextOnly;
+    applySettings();
+  });
+  on(Txt::ImageOnly, [this] {
+    settings_.button_type = ButtonType::ImageOnly;
+    applySettings();
+  });
   on(Txt::TextImage, [this] {
     settings_.button_type = ButtonType::TextAndImage;
     applySettings();
@@ -279,9 +299,15 @@ void LauncherWindow::applySettings() {
   actions_[Txt::ReduceOnStart]->setChecked(settings_.reduce);
   actions_[Txt::AutoStart]->setChecked(autostartExists());
   switch (settings_.end_action) {
-    case EndAction::ShowWindow: actions_[Txt::EndNothing]->setChecked(true); break;
-    case EndAction::Reduce: actions_[Txt::EndReduce]->setChecked(true); break;
-    case EndAction::Quit: actions_[Txt::EndQuit]->setChecked(true); break;
+    case EndAction::ShowWindow:
+      actions_[Txt::EndNothing]->setChecked(true);
+      break;
+    case EndAction::Reduce:
+      actions_[Txt::EndReduce]->setChecked(true);
+      break;
+    case EndAction::Quit:
+      actions_[Txt::EndQuit]->setChecked(true);
+      break;
   }
   switch (settings_.button_type) {
     case ButtonType::TextOnly:
@@ -332,8 +358,8 @@ void LauncherWindow::setLanguage(Language language) {
   settings_.language = language;
   std::string error;
   if (!WriteLanguageSetting(settingsPath().toStdString(), language, error)) {
-    prompts_->warn(text(Txt::Title), text(Txt::CannotSave).arg(settingsPath(),
-                                                               QString::fromStdString(error)));
+    prompts_->warn(text(Txt::Title),
+                   text(Txt::CannotSave).arg(settingsPath(), QString::fromStdString(error)));
   }
   actions_[language == Language::English ? Txt::English : Txt::French]->setChecked(true);
   retranslate();
@@ -343,8 +369,8 @@ void LauncherWindow::updateNewSaveButton() {
   const bool modified = isModified();
   tb_new_->setText(text(modified ? Txt::TbSave : Txt::TbNew));
   tb_new_->setToolTip(text(modified ? Txt::HintSave : Txt::HintNew));
-  tb_new_->setIcon(style()->standardIcon(modified ? QStyle::SP_DialogSaveButton
-                                                  : QStyle::SP_FileIcon));
+  tb_new_->setIcon(
+      style()->standardIcon(modified ? QStyle::SP_DialogSaveButton : QStyle::SP_FileIcon));
 }
 
 void LauncherWindow::updateCommands() {
@@ -398,8 +424,8 @@ void LauncherWindow::lineOptionsChanged() {
   cursor.insertText(prefix);
   cursor.endEditBlock();
   // Keep the caret where it was in the line's order.
-  cursor.setPosition(block.position() + std::min<int>(column + (has_prefix ? 0 : 3),
-                                                      block.length() - 1));
+  cursor.setPosition(block.position() +
+                     std::min<int>(column + (has_prefix ? 0 : 3), block.length() - 1));
   editor_->setTextCursor(cursor);
 }
 

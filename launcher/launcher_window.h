@@ -32,10 +32,10 @@ class BatchEditor;
 class QtBatchPlatform;
 
 struct LauncherOptions {
-  QString folder;          // where the batch files and Kaskader.ini live
-  QString program_path;    // this program, for the autostart entry
-  QString help_folder;     // where kaskad_f.html and kaskad_e.html are
-  QString autostart_path;  // the XDG autostart entry
+  QString folder;                      // where the batch files and Kaskader.ini live
+  QString program_path;                // this program, for the autostart entry
+  QString help_folder;                 // where kaskad_f.html and kaskad_e.html are
+  QString autostart_path;              // the XDG autostart entry
   LauncherPrompts* prompts = nullptr;  // null: ordinary dialogs
   BatchPlatform* platform = nullptr;   // null: QProcess and the desktop
   int tray_available = -1;             // -1: ask the desktop; 0 or 1 in tests

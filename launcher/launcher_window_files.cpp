@@ -12,13 +12,16 @@
 namespace kaskader {
 namespace {
 
-std::string FsName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string FsName(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 
 void LauncherWindow::refreshFileList(const QString& select) {
-  const QStringList names = QDir(options_.folder).entryList(
-      {"*.wbt"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  const QStringList names =
+      QDir(options_.folder)
+          .entryList({"*.wbt"}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
   const QSignalBlocker block(file_list_);
   file_list_->clear();
   file_list_->addItems(names);
@@ -32,9 +35,9 @@ bool LauncherWindow::loadFile(const QString& path) {
   std::vector<std::string> lines;
   std::string error;
   if (!ReadBatchFile(FsName(path), lines, error)) {
-    prompts_->warn(text(Txt::Title),
-                   text(Txt::CannotRead).arg(QDir::toNativeSeparators(path),
-                                             QString::fromStdString(error)));
+    prompts_->warn(
+        text(Txt::Title),
+        text(Txt::CannotRead).arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
     return false;
   }
   QStringList texts;
@@ -62,7 +65,8 @@ void LauncherWindow::fileClicked(QListWidgetItem* item) {
     // The click is undone: the unsaved batch stays where it was.
     const QSignalBlocker block(file_list_);
     const auto found = file_list_->findItems(QFileInfo(current_file_).fileName(), Qt::MatchExactly);
-    file_list_->setCurrentItem(current_file_.isEmpty() || found.isEmpty() ? nullptr : found.first());
+    file_list_->setCurrentItem(current_file_.isEmpty() || found.isEmpty() ? nullptr
+                                                                          : found.first());
     return;
   }
   loadFile(QDir(options_.folder).filePath(name));
@@ -131,8 +135,8 @@ void LauncherWindow::saveAs() {
 }
 
 void LauncherWindow::insertOrder() {
-  const QString path = prompts_->askInsertFileName(text(Txt::InsertTitle), options_.folder,
-                                                   text(Txt::InsertFilter));
+  const QString path =
+      prompts_->askInsertFileName(text(Txt::InsertTitle), options_.folder, text(Txt::InsertFilter));
   if (path.isEmpty()) return;
   setEditorShown(true);
   editor_->appendLine(QDir::toNativeSeparators(path));
@@ -149,8 +153,8 @@ void LauncherWindow::reloadCurrent() {
 }
 
 QString LauncherWindow::askSaveName() {
-  QString path = prompts_->askSaveFileName(text(Txt::SaveTitle), options_.folder,
-                                           text(Txt::SaveFilter));
+  QString path =
+      prompts_->askSaveFileName(text(Txt::SaveTitle), options_.folder, text(Txt::SaveFilter));
   if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += ".wbt";
   return path;
 }
@@ -160,8 +164,8 @@ bool LauncherWindow::saveChanges(SaveFrom from) {
   const QString title = text(Txt::Title);
   if (!current_file_.isEmpty()) {
     if (from == SaveFrom::Other &&
-        !prompts_->askYesNo(title, text(Txt::AskSaveTo) + QDir::toNativeSeparators(current_file_) +
-                                       " ?")) {
+        !prompts_->askYesNo(
+            title, text(Txt::AskSaveTo) + QDir::toNativeSeparators(current_file_) + " ?")) {
       reloadCurrent();
       return true;
     }
@@ -187,8 +191,9 @@ bool LauncherWindow::writeTo(const QString& path) {
   }
   std::string error;
   if (!WriteBatchFile(FsName(path), bytes, error)) {
-    prompts_->warn(text(Txt::Title), text(Txt::CannotSave).arg(QDir::toNativeSeparators(path),
-                                                               QString::fromStdString(error)));
+    prompts_->warn(
+        text(Txt::Title),
+        text(Txt::CannotSave).arg(QDir::toNativeSeparators(path), QString::fromStdString(error)));
     return false;
   }
   refreshFileList();

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QMessageBox>
-
 #include <exception>
 
 #include "launcher/launcher_settings.h"
@@ -15,11 +14,10 @@ int main(int argc, char* argv[]) {
     return kaskader::RunLauncher(app, args);
   } catch (const std::exception&) {
     const QString folder = kaskader::LauncherFolder(QCoreApplication::applicationDirPath());
-    const auto settings =
-        kaskader::ReadLauncherSettings((folder + "/Kaskader.ini").toStdString());
-    QMessageBox::warning(nullptr, "Kaskader 32",
-                         QString::fromUtf8(kaskader::Text(kaskader::Txt::UnknownError,
-                                                          settings.language)));
+    const auto settings = kaskader::ReadLauncherSettings((folder + "/Kaskader.ini").toStdString());
+    QMessageBox::warning(
+        nullptr, "Kaskader 32",
+        QString::fromUtf8(kaskader::Text(kaskader::Txt::UnknownError, settings.language)));
     return 2;
   }
 }

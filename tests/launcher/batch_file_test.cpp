@@ -1,16 +1,19 @@
+#include "launcher/batch_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "launcher/batch_file.h"
 #include "launcher/cp1252.h"
 
 namespace kaskader {
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(LAUNCHER_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(LAUNCHER_FIXTURES) + "/" + name;
+}
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,10 +42,10 @@ TEST_P(BatchFileRead, LinesAndRoundTrip) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BatchFileRead,
     testing::Values(
-        FileCase{"crlf.wbt",
-                 {"WN|/bin/true", "CH|notepad.exe", "", "C:\\Docs\\report.doc",
-                  "http://example.org/"},
-                 true},
+        FileCase{
+            "crlf.wbt",
+            {"WN|/bin/true", "CH|notepad.exe", "", "C:\\Docs\\report.doc", "http://example.org/"},
+            true},
         // A bare CR and a bare LF end lines too; saving writes CR LF.
         FileCase{"bare_cr.wbt", {"first", "second", "third", "fourth"}, false},
         FileCase{"overlong.wbt", {"CN|" + std::string(300, 'x'), std::string(300, 'y')}, true},

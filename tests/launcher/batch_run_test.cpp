@@ -1,11 +1,11 @@
+#include "launcher/batch_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
-#include "launcher/batch_run.h"
 
 namespace kaskader {
 namespace {
@@ -21,8 +21,8 @@ class FakePlatform : public BatchPlatform {
   StartResult StartProgram(const std::vector<std::string>& argv, ShowMode mode, bool wait,
                            const std::string& working_dir) override {
     static const char* kModes[] = {"hidden", "minimized", "normal", "maximized"};
-    std::string e = std::string("start ") + kModes[static_cast<int>(mode)] +
-                    (wait ? " wait" : " nowait");
+    std::string e =
+        std::string("start ") + kModes[static_cast<int>(mode)] + (wait ? " wait" : " nowait");
     for (const auto& a : argv) e += " [" + a + "]";
     if (!working_dir.empty()) e += " in " + working_dir;
     events.push_back(e);
@@ -118,15 +118,14 @@ TEST_F(BatchRunTest, FailuresAreShownInTheWindowsLanguage) {
   EXPECT_FALSE(RunBatchLine(D("doc.txt"), platform, Language::French));
   EXPECT_FALSE(RunBatchLine("http://x", platform, Language::French));
   EXPECT_FALSE(RunBatchLine("http://x", platform, Language::English));
-  const std::vector<std::string> expected = {
-      "start normal wait [" + D("bin/tool") + "]",
-      "warn Err Com. : WN|tool",
-      "open " + D("doc.txt"),
-      "warn Err Com. : " + D("doc.txt"),
-      "address http://x",
-      "warn Navigateur/Messagerie non trouvé",
-      "address http://x",
-      "warn Explorer / Mailer Not Found"};
+  const std::vector<std::string> expected = {"start normal wait [" + D("bin/tool") + "]",
+                                             "warn Err Com. : WN|tool",
+                                             "open " + D("doc.txt"),
+                                             "warn Err Com. : " + D("doc.txt"),
+                                             "address http://x",
+                                             "warn Navigateur/Messagerie non trouvé",
+                                             "address http://x",
+                                             "warn Explorer / Mailer Not Found"};
   EXPECT_EQ(platform.events, expected);
 }
 

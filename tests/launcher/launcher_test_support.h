@@ -49,7 +49,8 @@ class RecordingPlatform : public BatchPlatform {
   StartResult StartProgram(const std::vector<std::string>& argv, ShowMode mode, bool wait,
                            const std::string&) override {
     static const char* kModes[] = {"hidden", "minimized", "normal", "maximized"};
-    QString e = QString("start %1 %2").arg(kModes[static_cast<int>(mode)], wait ? "wait" : "nowait");
+    QString e =
+        QString("start %1 %2").arg(kModes[static_cast<int>(mode)], wait ? "wait" : "nowait");
     for (const auto& a : argv) e += " [" + QString::fromStdString(a) + "]";
     events << e;
     return StartResult::Started;

@@ -5,14 +5,16 @@
 #include <sstream>
 
 #include "launcher/command_rules.h"
-#include "launcher/desktop_entry.h"
 #include "launcher/command_split.h"
+#include "launcher/desktop_entry.h"
 #include "launcher/launcher_settings.h"
 
 namespace kaskader {
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(LAUNCHER_FIXTURES) + "/" + name; }
+std::string Fixture(const std::string& name) {
+  return std::string(LAUNCHER_FIXTURES) + "/" + name;
+}
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,7 +78,9 @@ TEST(LauncherSettings, WritingKeepsTheLanguageLineAndOtherSections) {
             "International=English\r\n");
   ASSERT_TRUE(WriteLanguageSetting(path, Language::French, error)) << error;
   EXPECT_EQ(ReadLauncherSettings(path).language, Language::French);
-  EXPECT_NE(Bytes(path).find("International=Fran\xe7" "ais\r\n"), std::string::npos);
+  EXPECT_NE(Bytes(path).find("International=Fran\xe7"
+                             "ais\r\n"),
+            std::string::npos);
   EXPECT_EQ(ReadLauncherSettings(path).top, 7);
   std::filesystem::remove_all(dir);
 }

@@ -37,12 +37,12 @@ QByteArray Batch(const QString& out, const QString& missing) {
   const QString fail = kFixtures + "/fail.sh";
   const QString q = "\"" + out + "\"";
   const QStringList lines = {
-      "WN|" + append + " " + q + " first 1",   // waited for: "third" comes after it
-      "CN|" + append + " " + q + " late 5",    // not waited for: lands after the end
+      "WN|" + append + " " + q + " first 1",  // waited for: "third" comes after it
+      "CN|" + append + " " + q + " late 5",   // not waited for: lands after the end
       "",
       "WH|" + append + " " + q + " third",
-      "WN|" + fail + " " + q + " failed",      // ends with code 3: the run goes on
-      "WN|" + missing + " " + q + " never",    // cannot start: one warning
+      "WN|" + fail + " " + q + " failed",    // ends with code 3: the run goes on
+      "WN|" + missing + " " + q + " never",  // cannot start: one warning
       "CN|" + append + " " + q + " last",
   };
   return lines.join("\r\n").toUtf8() + "\r\n";
@@ -107,7 +107,9 @@ class TestKaskaderRun : public QObject {
     QCOMPARE(code, 1);
     QVERIFY(!app->quitOnLastWindowClosed());
     QCOMPARE(prompts.warnings.size(), 1);
-    QVERIFY(prompts.warnings[0].endsWith(":" " /nonexistent/my batch.wbt"));
+    QVERIFY(
+        prompts.warnings[0].endsWith(":"
+                                     " /nonexistent/my batch.wbt"));
   }
 
   void fileNameWithBlanksInSeveralArguments() {
@@ -123,9 +125,9 @@ class TestKaskaderRun : public QObject {
     QTemporaryDir dir(QDir::tempPath() + "/kaskader prog XXXXXX");
     const QString out = dir.filePath("out.txt");
     const QString q = "\"" + out + "\"";
-    WriteBytes(dir.filePath("go now.wbt"),
-               ("WN|" + kFixtures + "/append.sh " + q + " one\r\nCH|" + kFixtures +
-                "/append.sh " + q + " two\r\n").toUtf8());
+    WriteBytes(dir.filePath("go now.wbt"), ("WN|" + kFixtures + "/append.sh " + q + " one\r\nCH|" +
+                                            kFixtures + "/append.sh " + q + " two\r\n")
+                                               .toUtf8());
     const QString program = QCoreApplication::applicationDirPath() + "/../../launcher/kaskader";
     if (!QFile::exists(program)) QSKIP("kaskader is not built");
     QProcess p;

@@ -91,12 +91,24 @@ class TestKaskaderWindow : public QObject {
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("saveText");
     QTest::addColumn<QString>("execute");
-    QTest::newRow("French") << QByteArray("International=Fran\xe7" "ais") << 0 << "Plein écran"
-                            << "Attendre la fin" << "Nouv." << "Sauve" << "&Exécuter";
+    QTest::newRow("French") << QByteArray(
+                                   "International=Fran\xe7"
+                                   "ais")
+                            << 0 << "Plein écran"
+                            << "Attendre la fin"
+                            << "Nouv."
+                            << "Sauve"
+                            << "&Exécuter";
     QTest::newRow("English") << QByteArray("International=English") << 1 << "Full Screen"
-                             << "Wait Task End" << "New" << "Save" << "&Execute";
+                             << "Wait Task End"
+                             << "New"
+                             << "Save"
+                             << "&Execute";
     QTest::newRow("other language") << QByteArray("International=Deutsch") << 0 << "Plein écran"
-                                    << "Attendre la fin" << "Nouv." << "Sauve" << "&Exécuter";
+                                    << "Attendre la fin"
+                                    << "Nouv."
+                                    << "Sauve"
+                                    << "&Exécuter";
   }
 
   void editSetOptionsSaveRun() {
@@ -172,7 +184,9 @@ class TestKaskaderWindow : public QObject {
     QVERIFY(ReadBytes(file("Kaskader.ini")).contains("International=English\r\n"));
     w->findChild<QAction*>("actionFrench")->trigger();
     QCOMPARE(ToolText(*w, "toolExec"), QString("Lance"));
-    QVERIFY(ReadBytes(file("Kaskader.ini")).contains("International=Fran\xe7" "ais\r\n"));
+    QVERIFY(ReadBytes(file("Kaskader.ini"))
+                .contains("International=Fran\xe7"
+                          "ais\r\n"));
   }
 
   void clickingAnotherFileAsksToSave() {
@@ -246,9 +260,8 @@ class TestKaskaderWindow : public QObject {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     QVERIFY(w->editor()->isVisible());
-    QCOMPARE(w->editor()->lines(),
-             QStringList({"CN|/bin/true a", "/bin/echo hello", "/a/one", "/b/two words",
-                          "/c/three"}));
+    QCOMPARE(w->editor()->lines(), QStringList({"CN|/bin/true a", "/bin/echo hello", "/a/one",
+                                                "/b/two words", "/c/three"}));
   }
 
   void insertAddsALastLine() {
@@ -345,7 +358,8 @@ class TestKaskaderWindow : public QObject {
     QVERIFY(!action->isChecked());
     action->trigger();
     QVERIFY(action->isChecked());
-    QVERIFY(ReadBytes(file("autostart/kaskader.desktop")).contains("Exec=\"/opt/kaskader/kaskader\""));
+    QVERIFY(
+        ReadBytes(file("autostart/kaskader.desktop")).contains("Exec=\"/opt/kaskader/kaskader\""));
     action->trigger();
     QVERIFY(!action->isChecked());
     QVERIFY(!QFile::exists(file("autostart/kaskader.desktop")));
