@@ -1,6 +1,7 @@
-// Expressions are parsed anew at each use, so parsing is on the hot path:
-// parse plus evaluate of a typical filter against one record must reach
-// 1,000,000 per second on one core.
+// A single use parses the expression anew (parse plus evaluate of a typical
+// filter against one record must reach 1,000,000 per second on one core); a
+// walk over records reads it once and evaluates the compiled tree for each
+// record, with values that change from record to record.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "core/datafile.h"
 #include "core/field.h"
+#include "expr/compiled_expression.h"
 #include "expr/missing.h"
 #include "expr/parser.h"
 #include "expr/resolver.h"
@@ -65,6 +67,39 @@ void BM_ParseAndEvaluateWithFunctions(benchmark::State& state) {
       "120)");
 }
 BENCHMARK(BM_ParseAndEvaluateWithFunctions);
+
+// The compiled filter over records whose AGE and NAME alternate between
+// three values, one of them blank.
+void RunCompiled(benchmark::State& state, const char* text) {
+  auto df = Record();
+  expr::DataFileResolver resolver(df.get());
+  expr::CompiledExpression compiled(text, resolver);
+  const char* ages[] = {"34", "12", "71"};
+  const char* names[] = {"John Smith", "", "Ann Example-Longname"};
+  long long selected = 0, n = 0;
+  for (auto _ : state) {
+    df->FieldList[4]->FFieldText = ages[n % 3];
+    df->FieldList[1]->FFieldText = names[n % 3];
+    ++n;
+    compiled.Evaluate();
+    bool result = false;
+    if (!compiled.ReadBoolean(result)) selected += result && !expr::ResultIsMissing();
+  }
+  benchmark::DoNotOptimize(selected);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CompiledFilter(benchmark::State& state) {
+  RunCompiled(state, "(AGE >= 18) AND (SEX = 'M') OR ISBLANK(NAME)");
+}
+BENCHMARK(BM_CompiledFilter);
+
+void BM_CompiledWithFunctions(benchmark::State& state) {
+  RunCompiled(state,
+              "(IF(YEAR(BIRTH) < 2000, UPPER(COPY(NAME, 1, 4)), CITY) = 'JOHN') AND "
+              "RANGE(WEIGHT, 40, 120)");
+}
+BENCHMARK(BM_CompiledWithFunctions);
 
 }  // namespace
 

@@ -98,36 +98,52 @@ int RunEval(const std::vector<std::string>& args) {
       df->CurRecDeleted = record[df->RecLength - 3] == '?';
       df->CurRecModified = false;
       if (df->CurRecDeleted && !includeDeleted) continue;
-      try {
-        const expr::TExpression& root = compiled.Evaluate(*df, record);
-        if (where || count) {
-          if (!root.CanReadAs(expr::ValueType::Boolean))
-            throw expr::EExpression(
-                0, "The expression is not a condition (it gives " + root.TypeName() + ")");
-          // A condition selects on its truth alone, as IF and record filters do:
-          // ISBLANK(AGE) must pick the records where AGE is empty.
-          bool selected = root.AsBoolean();
-          if (selected) {
-            ++matches;
-            if (!count) out.Add(std::to_string(df->CurRecord) + "\n");
-          }
-        } else {
-          std::string value = root.AsString();
-          if (expr::ResultIsMissing()) value.clear();
-          out.Add(std::to_string(df->CurRecord) + "\t" + value + "\n");
-        }
-        ++evaluated;
-      } catch (const expr::EExpression& e) {
-        // An expression that cannot even be read on the first record is wrong as written.
-        if (evaluated == 0 && errors == 0 && e.kind() == expr::ErrorKind::Syntax) {
+      // False when the run must stop: an expression that cannot even be read
+      // on the first record is wrong as written. A failure while the value is
+      // worked out (an empty field compared with >=) is about that record only.
+      auto recordFailed = [&](const expr::EExpression& e, bool reading) {
+        if (reading && evaluated == 0 && errors == 0 && e.kind() == expr::ErrorKind::Syntax) {
           out.Flush();
           PrintMessage("error: " + expression + "\r" + e.what());
-          return kExitFailure;
+          return false;
         }
         if (++errors <= kMaxRecordErrors) {
           out.Flush();
           PrintMessage("error: record " + std::to_string(df->CurRecord) + ": " + e.what());
         }
+        return true;
+      };
+      const expr::TExpression* root = nullptr;
+      try {
+        root = &compiled.Evaluate(*df, record);
+        if ((where || count) && !root->CanReadAs(expr::ValueType::Boolean))
+          throw expr::EExpression(
+              0, "The expression is not a condition (it gives " + root->TypeName() + ")");
+      } catch (const expr::EExpression& e) {
+        if (!recordFailed(e, true)) return kExitFailure;
+        continue;
+      }
+      try {
+        if (where || count) {
+          // A condition selects on its truth alone, as IF and record filters do:
+          // ISBLANK(AGE) must pick the records where AGE is empty.
+          bool selected = false;
+          if (const expr::EExpression* failure = compiled.ReadBoolean(selected)) {
+            recordFailed(*failure, false);
+            continue;
+          }
+          if (selected) {
+            ++matches;
+            if (!count) out.Add(std::to_string(df->CurRecord) + "\n");
+          }
+        } else {
+          std::string value = root->AsString();
+          if (expr::ResultIsMissing()) value.clear();
+          out.Add(std::to_string(df->CurRecord) + "\t" + value + "\n");
+        }
+        ++evaluated;
+      } catch (const expr::EExpression& e) {
+        recordFailed(e, false);
       }
     }
   } catch (const core::CoreError& e) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "core/field.h"
 #include "core/rec_file.h"
+#include "expr/expression_error.h"
 #include "expr/literals.h"
 #include "expr/missing.h"
 #include "expr/parser.h"
@@ -32,8 +34,15 @@ struct Tree {
   std::vector<TExpression*> fieldNodes;
   std::vector<SpecialSlot> specials;
   int constantMissing = 0;  // "." literals of the text
+  // The failure of reading it as a Boolean when no record value led to it
+  // (so every record of these kinds fails the same way).
+  std::optional<EExpression> booleanFailure;
   IValue root;
 };
+
+void WatchNode(TExpression* node, SnapshotKind kind) {
+  if (node && kind != SnapshotKind::Missing) static_cast<TValueLiteral*>(node)->Watch();
+}
 
 }  // namespace
 
@@ -62,6 +71,17 @@ struct CompiledExpression::Impl {
   std::vector<Snapshot> values;
   std::vector<SnapshotKind> kinds;
 
+  // What the last Evaluate gave.
+  const TExpression* root = nullptr;
+  Tree* tree = nullptr;  // null: a tree that is not kept
+  std::optional<EExpression> failure;
+
+  const TExpression& Done(const TExpression& r, Tree* t) {
+    root = &r;
+    tree = t;
+    return r;
+  }
+
   std::string_view FieldText(int n);
   const TExpression& Run();
   const TExpression& Build();
@@ -88,7 +108,10 @@ class SlotResolver : public Resolver {
       case NameKind::Today:
       case NameKind::Now: {
         IValue node = inner.Resolve(name, params);
-        if (node) tree_.specials.push_back({kind, node.get()});
+        if (node) {
+          tree_.specials.push_back({kind, node.get()});
+          static_cast<TValueLiteral*>(node.get())->Watch();
+        }
         return node;
       }
       case NameKind::Field: {
@@ -98,6 +121,7 @@ class SlotResolver : public Resolver {
         fields.push_back(n);
         tree_.kinds.push_back(s.kind);
         IValue node = SnapshotNode(s);
+        WatchNode(node.get(), s.kind);
         tree_.fieldNodes.push_back(node.get());
         return node;
       }
@@ -148,8 +172,9 @@ std::string_view CompiledExpression::Impl::FieldText(int n) {
 const TExpression& CompiledExpression::Impl::Run() {
   if (isVolatile) {
     ++parses;
+    root = nullptr;
     unkept = CreateExpression(text, resolver);
-    return *unkept;
+    return Done(*unkept, nullptr);
   }
   if (fieldsKnown) {
     for (std::size_t i = 0; i < slotFields.size(); ++i) {
@@ -160,7 +185,7 @@ const TExpression& CompiledExpression::Impl::Run() {
     for (Tree& tree : trees) {
       if (tree.kinds == kinds) {
         Bind(tree);
-        return *tree.root;
+        return Done(*tree.root, &tree);
       }
     }
   }
@@ -173,6 +198,7 @@ const TExpression& CompiledExpression::Impl::Build() {
   Tree tree;
   SlotResolver slots(*this, tree);
   ++parses;
+  root = nullptr;
   try {
     tree.root = CreateExpression(text, &slots);
   } catch (...) {
@@ -183,7 +209,7 @@ const TExpression& CompiledExpression::Impl::Build() {
   if (slots.sawVolatile || !sameFields) {
     isVolatile = true;
     unkept = std::move(tree.root);
-    return *unkept;
+    return Done(*unkept, nullptr);
   }
   int missingFields = 0;
   for (SnapshotKind k : tree.kinds)
@@ -197,10 +223,10 @@ const TExpression& CompiledExpression::Impl::Build() {
   }
   if (trees.size() >= kMaxTrees) {
     unkept = std::move(tree.root);
-    return *unkept;
+    return Done(*unkept, nullptr);
   }
   trees.push_back(std::move(tree));
-  return *trees.back().root;
+  return Done(*trees.back().root, &trees.back());
 }
 
 // Puts the current values (classified into `values`) into a kept tree and
@@ -255,6 +281,7 @@ CompiledExpression::CompiledExpression(std::string text)
 
 CompiledExpression::CompiledExpression(std::string text, DataFileResolver& resolver)
     : impl_(std::make_unique<Impl>(std::move(text), &resolver)) {
+  impl_->trees.reserve(kMaxTrees);  // trees never move: ReadBoolean keeps a pointer
   if (const core::TDatafileInfo* df = impl_->df) {
     std::uint32_t pos = 0;
     impl_->dataPos.resize(df->FieldList.size());
@@ -297,6 +324,24 @@ const TExpression& CompiledExpression::Evaluate(core::TDatafileInfo& df, const c
   }
   // The text turned out to need the fields themselves: read this record again.
   return fromFields();
+}
+
+const EExpression* CompiledExpression::ReadBoolean(bool& result) {
+  Impl& impl = *impl_;
+  if (!impl.root) throw std::logic_error("CompiledExpression: nothing evaluated");
+  if (impl.tree && impl.tree->booleanFailure) return &*impl.tree->booleanFailure;
+  std::uint64_t reads = WatchedReads();
+  try {
+    result = impl.root->AsBoolean();
+    return nullptr;
+  } catch (const EExpression& e) {
+    if (impl.tree && WatchedReads() == reads) {
+      impl.tree->booleanFailure = e;
+      return &*impl.tree->booleanFailure;
+    }
+    impl.failure = e;
+    return &*impl.failure;
+  }
 }
 
 const std::string& CompiledExpression::Text() const {

@@ -37,6 +37,7 @@
 
 #include "core/datafile.h"
 #include "expr/expression.h"
+#include "expr/expression_error.h"
 #include "expr/resolver.h"
 
 namespace quendra::expr {
@@ -66,6 +67,14 @@ class CompiledExpression {
   // only when the expression needs them (see above) or the file has
   // encrypted fields and a password.
   const TExpression& Evaluate(core::TDatafileInfo& df, const char* record);
+
+  // Reads the tree the last Evaluate gave as a Boolean: null with `result`
+  // set, or the failure AsBoolean throws, given as a value (valid until the
+  // next call). A failure that no value of the record led to (comparing an
+  // empty field with >=, say) is kept with the tree and given again at once
+  // for later records of the same kinds: filters stay quick on files with
+  // many empty values.
+  const EExpression* ReadBoolean(bool& result);
 
   const std::string& Text() const;
   // How many times the text has been parsed so far (for tests and benchmarks).

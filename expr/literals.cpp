@@ -25,7 +25,12 @@ int TruncToInt(double value) {
   return CheckedInt(std::trunc(value));
 }
 
+std::uint64_t WatchedReads() {
+  return detail::gWatchedReads;
+}
+
 double TStringLiteral::AsFloat() const {
+  NoteRead();
   if (text_.empty()) return 0;
   if (core::IsValidFloat(text_)) {
     try {
@@ -38,10 +43,12 @@ double TStringLiteral::AsFloat() const {
 }
 
 int TDateLiteral::AsInteger() const {
+  NoteRead();
   return RoundToInt(day_);
 }
 
 std::string TDateLiteral::AsString() const {
+  NoteRead();
   return core::DateValueToText(core::ftDateDMY, day_);
 }
 

@@ -1,18 +1,47 @@
 #pragma once
 // Literal nodes: texts, numbers, Booleans, dates and the missing value.
 
+#include <cstdint>
 #include <string>
 
 #include "expr/expression.h"
 
 namespace quendra::expr {
 
-class TStringLiteral : public TExpression {
+// The value nodes a compiled expression fills with each record's values are
+// "watched": reading one counts here, so that a failure reached without any
+// record value being read is known to fail again for every record.
+std::uint64_t WatchedReads();
+namespace detail {
+inline std::uint64_t gWatchedReads = 0;  // the engine runs on one thread
+}
+
+// Base of the literals that can be watched.
+class TValueLiteral : public TExpression {
+ public:
+  void Watch() { watched_ = true; }
+
+ protected:
+  void NoteRead() const {
+    if (watched_) ++detail::gWatchedReads;
+  }
+
+ private:
+  bool watched_ = false;
+};
+
+class TStringLiteral : public TValueLiteral {
  public:
   explicit TStringLiteral(std::string text) : text_(std::move(text)) {}
   ValueType ExprType() const override { return ValueType::String; }
-  std::string AsString() const override { return text_; }
-  std::string_view StringView(std::string&) const override { return text_; }
+  std::string AsString() const override {
+    NoteRead();
+    return text_;
+  }
+  std::string_view StringView(std::string&) const override {
+    NoteRead();
+    return text_;
+  }
   // A compiled expression gives its field nodes each record's value (the
   // text keeps its capacity, so this does not allocate once it is large enough).
   void Set(std::string_view text) { text_.assign(text.data(), text.size()); }
@@ -24,34 +53,46 @@ class TStringLiteral : public TExpression {
   std::string text_;
 };
 
-class TFloatLiteral : public TExpression {
+class TFloatLiteral : public TValueLiteral {
  public:
   explicit TFloatLiteral(double value) : value_(value) {}
   ValueType ExprType() const override { return ValueType::Float; }
-  double AsFloat() const override { return value_; }
+  double AsFloat() const override {
+    NoteRead();
+    return value_;
+  }
   void Set(double value) { value_ = value; }
 
  private:
   double value_;
 };
 
-class TIntegerLiteral : public TExpression {
+class TIntegerLiteral : public TValueLiteral {
  public:
   explicit TIntegerLiteral(int value) : value_(value) {}
   ValueType ExprType() const override { return ValueType::Integer; }
-  int AsInteger() const override { return value_; }
+  int AsInteger() const override {
+    NoteRead();
+    return value_;
+  }
   void Set(int value) { value_ = value; }
 
  private:
   int value_;
 };
 
-class TBooleanLiteral : public TExpression {
+class TBooleanLiteral : public TValueLiteral {
  public:
   explicit TBooleanLiteral(bool value) : value_(value) {}
   ValueType ExprType() const override { return ValueType::Boolean; }
-  bool AsBoolean() const override { return value_; }
-  std::string AsString() const override { return value_ ? "Y" : "N"; }
+  bool AsBoolean() const override {
+    NoteRead();
+    return value_;
+  }
+  std::string AsString() const override {
+    NoteRead();
+    return value_ ? "Y" : "N";
+  }
   void Set(bool value) { value_ = value; }
 
  private:
@@ -59,11 +100,14 @@ class TBooleanLiteral : public TExpression {
 };
 
 // A date as a Float day number; as text dd/mm/yyyy.
-class TDateLiteral : public TExpression {
+class TDateLiteral : public TValueLiteral {
  public:
   explicit TDateLiteral(double day) : day_(day) {}
   ValueType ExprType() const override { return ValueType::Float; }
-  double AsFloat() const override { return day_; }
+  double AsFloat() const override {
+    NoteRead();
+    return day_;
+  }
   int AsInteger() const override;  // rounded
   std::string AsString() const override;
   void Set(double day) { day_ = day; }

@@ -86,6 +86,7 @@ class CompiledWalk : public ::testing::Test {
         std::string label = text + " (record " + std::to_string(r + 1) + ")";
         ExpectSameOutcome(Evaluated([&]() -> const TExpression& { return fromFields.Evaluate(); }),
                           parsed, label, "from the fields");
+        EXPECT_EQ(AsCondition(fromFields), AsCondition(text, resolver)) << label;
         // The fields must not be where the bytes path reads its values.
         for (auto& f : df_->FieldList)
           if (f->Felttype != core::ftQuestion) f->FFieldText = "#";
@@ -95,6 +96,26 @@ class CompiledWalk : public ::testing::Test {
                           parsed, label, "from the bytes");
       }
     }
+  }
+
+  // The value or failure of reading the tree as a condition.
+  static std::string AsCondition(const std::string& text, DataFileResolver& resolver) {
+    try {
+      IValue root = CreateExpression(text, &resolver);
+      return root->AsBoolean() ? "TRUE" : "FALSE";
+    } catch (const EExpression& e) {
+      return std::string("ERR:") + e.what();
+    }
+  }
+  static std::string AsCondition(CompiledExpression& compiled) {
+    try {
+      compiled.Evaluate();
+    } catch (const EExpression& e) {
+      return std::string("ERR:") + e.what();
+    }
+    bool result = false;
+    if (const EExpression* e = compiled.ReadBoolean(result)) return std::string("ERR:") + e->what();
+    return result ? "TRUE" : "FALSE";
   }
 
   std::unique_ptr<core::TDatafileInfo> df_;
@@ -169,6 +190,32 @@ TEST_F(CompiledWalk, ParsesOncePerKindOfValues) {
   // Read anew for each record, the first one twice (the first reading finds
   // that COUNTMISSING needs the fields filled).
   EXPECT_EQ(counted.Parses(), static_cast<int>(kRecords.size()) + 1);
+}
+
+TEST_F(CompiledWalk, FailuresNoValueLedToAreKept) {
+  DataFileResolver resolver(df_.get());
+  CompiledExpression filter("(AGE >= 18) AND (NAME = 'Bo')", resolver);
+  StoreRecord(1);  // everything blank: AGE >= 18 fails before any value is read
+  filter.Evaluate();
+  bool result = true;
+  const EExpression* first = filter.ReadBoolean(result);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first->what()), "cannot apply opGTE to missing operands");
+  EXPECT_EQ(first->kind(), ErrorKind::Syntax);
+  filter.Evaluate();
+  EXPECT_EQ(filter.ReadBoolean(result), first);  // the kept failure, not thrown again
+
+  // A failure that a value led to is worked out for each record.
+  CompiledExpression divide("100 DIV (AGE - 34) > 1", resolver);
+  StoreRecord(0);  // AGE 34
+  divide.Evaluate();
+  const EExpression* byZero = divide.ReadBoolean(result);
+  ASSERT_NE(byZero, nullptr);
+  EXPECT_EQ(std::string(byZero->what()), kDivideByZero);
+  StoreRecord(2);  // AGE 17
+  divide.Evaluate();
+  EXPECT_EQ(divide.ReadBoolean(result), nullptr);
+  EXPECT_FALSE(result);
 }
 
 TEST_F(CompiledWalk, OtherDataFileIsRefused) {
