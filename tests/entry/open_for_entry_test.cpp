@@ -130,6 +130,7 @@ TEST_F(OpenForEntryTest, ReadOnlyFileOpensReadOnly) {
     if (opened.df->CurRecord != 1 || opened.df->CurRecModified) return 4;
     return session.closeRequest() ? 0 : 5;
   });
+  if (result == 90) GTEST_SKIP() << "running as root without the right to become an ordinary user";
   EXPECT_EQ(result, 0) << "1: not opened, 2: not read-only, 3: form not read-only, 4: records not shown";
   EXPECT_EQ(ReadAll(rec), before);
   fs::permissions(rec, fs::perms::owner_read | fs::perms::owner_write);
