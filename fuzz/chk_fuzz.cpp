@@ -57,7 +57,7 @@ std::unique_ptr<quendra::core::TDatafileInfo> NewDatafile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+int ChkFuzzOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   auto df = NewDatafile();
   if (!df) return 0;
@@ -82,3 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (quendra::checks::CheckFileText(*again) != written) RoundTripFailed("written twice, the bytes differ", written);
   return 0;
 }
+
+#ifndef QUENDRA_FUZZ_NO_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return ChkFuzzOneInput(data, size);
+}
+#endif

@@ -144,6 +144,27 @@ class TestCheckEditor : public QObject {
     QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->findText("LABEL1"), -1);
   }
 
+  void tabbingThroughTheFormKeepsEditorAndFocusTogether() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    e->form().activateWindow();
+    QLineEdit* first = e->form().entryField(e->form().session().currentField());
+    QVERIFY(first);
+    first->setFocus();
+    const auto& fields = e->form().datafile().FieldList;
+    for (int step = 0; step < 12; ++step) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, Qt::Key_Tab);
+      QCoreApplication::processEvents();
+      const int current = e->form().session().currentField();
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->form().entryField(current)));
+      const std::string name = fields[static_cast<std::size_t>(current)]->FName;
+      if (e->session().currentField() >= 0)
+        QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->currentText(), QString::fromStdString(name).trimmed());
+    }
+  }
+
   void rangeAndLegalValuesAreSaved() {
     CheckEditorWindow* e = open();
     QVERIFY(e);
