@@ -9,6 +9,7 @@
 #include "core/crypto.h"
 #include "core/field.h"
 #include "core/rec_file.h"
+#include "docs/report_text.h"
 
 namespace quendra::docs {
 
@@ -36,21 +37,10 @@ std::string Printf(const char* format, ...) {
   return out;
 }
 
-std::string ReportTime(const core::DateTime& t) {
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "???";
-  return Printf("%d. %s %04d %02d:%02d", t.day, month, t.year, t.hour, t.minute);
-}
-
 std::string FileTimeText(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  std::tm tm{};
-  std::time_t when = st.st_mtime;
-  localtime_r(&when, &tm);
-  return ReportTime(core::DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                                   tm.tm_min, tm.tm_sec});
+  return ReportTime(LocalDateTime(st.st_mtime));
 }
 
 std::vector<FieldSlice> FieldSlices(const core::TDatafileInfo& df) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "core/clock.h"
 #include "core/datafile.h"
 
@@ -14,8 +16,6 @@ namespace quendra::docs {
 // printf into a std::string ("%5.2f" and the like; the C locale's "." is the decimal mark).
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// "d. mmm yyyy hh:nn", as every report writes its dates ("5. Mar 2024 14:05").
-std::string ReportTime(const core::DateTime& t);
 // The modification time of a file in the report form; empty when it cannot be read.
 std::string FileTimeText(const std::string& path);
 

@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "docs/report_line_format.h"
+#include "docs/report_text.h"
 
 namespace quendra::docs {
 
