@@ -6,8 +6,8 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "exchange/export_error.h"
+#include "expr/compiled_expression.h"
 #include "expr/expression_error.h"
-#include "expr/parser.h"
 #include "expr/resolver.h"
 
 namespace quendra::exchange {
@@ -35,26 +35,27 @@ class DefinedVariables : public expr::VariableSource {
 }  // namespace
 
 struct RecordFilter::Impl {
-  explicit Impl(const core::TDatafileInfo& df) : variables(df), resolver(&df, &variables) {}
+  Impl(const core::TDatafileInfo& df, const std::string& text)
+      : variables(df), resolver(&df, &variables), compiled(text, resolver) {}
   DefinedVariables variables;
   expr::DataFileResolver resolver;
+  expr::CompiledExpression compiled;  // read once, evaluated for each record
 };
 
 RecordFilter::RecordFilter(const core::TDatafileInfo& df, std::string text)
-    : df_(df), text_(core::Trim(text)), impl_(new Impl(df)) {}
+    : df_(df), text_(core::Trim(text)), impl_(new Impl(df, text_)) {}
 
 RecordFilter::~RecordFilter() { delete impl_; }
 
 bool RecordFilter::Accepts() {
-  const std::string notBoolean = text_ + "\r" + core::GetText(23318);
+  auto notBoolean = [&] { return text_ + "\r" + core::GetText(23318); };
   try {
-    // Fields enter the tree as values of the current record, so the text is
-    // read for each record.
-    expr::IValue root = expr::CreateExpression(text_, &impl_->resolver);
-    if (!root->CanReadAs(expr::ValueType::Boolean)) throw ExportError(23318, notBoolean);
-    return root->AsBoolean();
+    // The tree takes the current record's field values.
+    const expr::TExpression& root = impl_->compiled.Evaluate();
+    if (!root.CanReadAs(expr::ValueType::Boolean)) throw ExportError(23318, notBoolean());
+    return root.AsBoolean();
   } catch (const expr::EExpression& e) {
-    throw ExportError(23318, notBoolean + "\r" + e.what());
+    throw ExportError(23318, notBoolean() + "\r" + e.what());
   }
 }
 

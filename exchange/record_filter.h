@@ -1,8 +1,8 @@
 #pragma once
 // The record filter of exports and reports: an expression of the check
 // language that is evaluated on the current record's field values. Kept
-// apart so that how the expression is prepared (now: read again for each
-// record, as fields enter the expression as values) can change in one place.
+// apart so that how the expression is prepared (now: read once, and each
+// record's field values put into the compiled tree) can change in one place.
 
 #include <string>
 
