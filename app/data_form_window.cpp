@@ -530,7 +530,7 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
       if (!readOnly && mode_ != entry::FormMode::CheckEditing) session_->showPickList();
       return true;
     case Qt::Key_F10:
-      if (!readOnly) closeForm();
+      closeForm();  // a read-only form closes too
       return true;
     case Qt::Key_PageUp:
       if (mods == Qt::NoModifier) scrollPage(-1);

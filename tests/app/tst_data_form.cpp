@@ -167,6 +167,9 @@ class TestDataForm : public QObject {
     QCOMPARE(form->statusPanel(5), QString::fromStdString(core::GetText(21674)));
     QTest::keyClicks(form->findChild<QLineEdit*>("ID"), "7");
     QCOMPARE(form->findChild<QLineEdit*>("ID")->text(), QString());
+    QTest::keyClick(form->findChild<QLineEdit*>("ID"), Qt::Key_F10);  // closes a read-only form too
+    QVERIFY(!form->isVisible());
+    QVERIFY(ui_.messages.empty());
   }
 
   void closingAsksAndCancelKeepsTheForm() {
