@@ -64,7 +64,9 @@ int ExecuteCommandAt(const std::string& command_line, ShowMode mode, bool wait,
   }
 
   // A program path with blanks, written without quotes, is still that program.
-  if (IsExecutableFile(whole)) {
+  // A bare name is looked for along $PATH only, never in the current folder.
+  const bool is_path = Unquoted(line).find('/') != std::string::npos;
+  if (is_path && IsExecutableFile(whole)) {
     return platform.StartProgram({whole}, mode, wait, working_dir) == StartResult::Started ? 0 : 1;
   }
   std::vector<std::string> argv = SplitCommandLine(line);
@@ -80,7 +82,8 @@ int ExecuteCommandAt(const std::string& command_line, ShowMode mode, bool wait,
   }
 
   // Not a program: a document opened by the program the desktop gives it.
-  if (Exists(whole) && platform.OpenDocument(whole)) return 0;
+  // (A program that was not started is not handed on to be opened instead.)
+  if (Exists(whole) && !IsExecutableFile(whole) && platform.OpenDocument(whole)) return 0;
   return 1;
 }
 

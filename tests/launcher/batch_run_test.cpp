@@ -110,6 +110,21 @@ TEST_F(BatchRunTest, EachKindOfLine) {
   }
 }
 
+TEST_F(BatchRunTest, BareNamesAreNotTakenFromTheCurrentFolder) {
+  Script(dir_ / "intruder");
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir_);
+  FakePlatform platform;
+  RunBatchLine("WN|intruder", platform, Language::English);
+  RunBatchLine("intruder", platform, Language::English);
+  RunBatchLine("WN|./intruder", platform, Language::English);
+  fs::current_path(old_cwd);
+  const std::vector<std::string> expected = {"warn Err Com. : WN|intruder",
+                                             "warn Err Com. : intruder",
+                                             "start normal wait [" + D("intruder") + "]"};
+  EXPECT_EQ(platform.events, expected);
+}
+
 TEST_F(BatchRunTest, FailuresAreShownInTheWindowsLanguage) {
   FakePlatform platform;
   platform.start_ok = false;
