@@ -210,6 +210,7 @@ void ArchiveForm::buildRestorePage(QWidget* page) {
   grid->addWidget(folderLabel, 5, 0);
   grid->addWidget(WithBrowse(folder_, folderBrowse_), 5, 1);
   grid->addWidget(replace_, 6, 1);
+  grid->setRowStretch(7, 1);  // the create page is taller; keep the boxes together
 
   connect(archiveBrowse, &QPushButton::clicked, this, [this] { browseRestoreArchive(); });
   connect(folderBrowse_, &QPushButton::clicked, this, [this] { browseRestoreFolder(); });
