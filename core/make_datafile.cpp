@@ -6,6 +6,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/crypto.h"
 #include "core/datafile.h"
 #include "core/durable_file.h"
 #include "core/error.h"
@@ -153,6 +154,17 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
   // until then. The work file goes when this ends any other way.
   DurableReplace swap(rec);
   df->QesFileName = qes;
+  // The password of encrypted fields is asked for the name the user chose,
+  // not for the work file.
+  bool needsKey = false;
+  for (const auto& f : df->FieldList) needsKey = needsKey || f->Felttype == ftCrypt;
+  if (needsKey && df->Key.empty()) {
+    df->RecFileName = rec;
+    if (!AskNewPassword(ui, *df)) {
+      result.status = MakeStatus::Cancelled;
+      return result;
+    }
+  }
   df->RecFileName = swap.WorkPath();
   CreateResult created = CreateResult::Failed;
   try {

@@ -130,6 +130,19 @@ TEST_F(MakeOverExisting, FailedMakeKeepsBothOldFiles) {
             (std::vector<std::string>{"FORM.EIX", "form.qes", "form.rec"}));
 }
 
+TEST_F(MakeOverExisting, PasswordIsAskedForTheChosenName) {
+  WriteBytes(qes_, "Secret <E12345>\r\n");
+  ui_.passwords.push_back(std::nullopt);  // cancelled: nothing changes
+  EXPECT_EQ(Make().status, MakeStatus::Cancelled);
+  EXPECT_EQ(ReadBytes(rec_), kOld);
+  ui_.passwords.push_back("s3cret!");
+  ui_.passwords.push_back("s3cret!");
+  ASSERT_EQ(Make().status, MakeStatus::Created);
+  ASSERT_EQ(ui_.passwordRequests.size(), 2u);
+  for (const auto& r : ui_.passwordRequests) EXPECT_EQ(r.fileName, rec_);
+  EXPECT_NE(ReadBytes(rec_).find("~kq:"), std::string::npos);
+}
+
 TEST(Reindex, FailedBuildKeepsThePreviousIndex) {
   ScratchDir dir;
   ScriptedInteraction ui;
