@@ -96,6 +96,14 @@ void OutputFile::Write(std::string_view bytes) {
   }
 }
 
+char* OutputFile::Claim(std::size_t n) {
+  if (buffer_.size() - used_ < n) {
+    Flush();
+    if (buffer_.size() < n) buffer_.resize(n);
+  }
+  return buffer_.data() + used_;
+}
+
 void OutputFile::Flush() {
   if (g_failWrites) ThrowWriteError(ENOSPC);
   std::size_t done = 0;

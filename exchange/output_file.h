@@ -28,6 +28,11 @@ class OutputFile {
   // Buffered append. Throws ExportError ("Disk full!" / "Error writing to
   // disk  (I/O error n)") when the disk refuses the bytes.
   void Write(std::string_view bytes);
+  // Room for `n` more bytes at the end of the buffer (flushing first when
+  // needed): write at most n bytes there, then call Advance with the count.
+  // Saves a copy for writers that build their lines in place.
+  char* Claim(std::size_t n);
+  void Advance(std::size_t n) { used_ += n; }
   // Writes what is buffered, flushes the file to disk and renames it over
   // finalPath. Throws ExportError like Write, or 22348 when the rename fails.
   void Commit();

@@ -1,8 +1,10 @@
 #include "exchange/record_walk.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
+#include "core/crypto.h"
 #include "core/error.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
@@ -43,21 +45,67 @@ std::int32_t NumberOr(const std::string& text, std::int32_t fallback) {
 }
 
 // Record reading for the walk: a large buffer for file order, one record at a
-// time for index order, where every read goes elsewhere in the file.
+// time for index order, where every read goes elsewhere in the file. Values
+// are cut out of the record bytes into the fields' existing strings, so the
+// common path allocates nothing (the same values as core::FieldsFromRecord:
+// trimmed of blanks and control characters, encrypted ones decrypted).
 class WalkReader {
  public:
   WalkReader(core::TDatafileInfo& df, bool randomAccess)
       : df_(df), reader_(core::RecReader::Open(df, randomAccess ? std::max<std::size_t>(df.RecLength, 4096)
-                                                                : std::size_t{1} << 20)) {}
+                                                                : std::size_t{1} << 20)) {
+    data_.resize(df.DataLength);
+    std::uint32_t pos = 0;
+    for (auto& f : df.FieldList) {
+      if (f->Felttype == core::ftQuestion) continue;
+      // A value within one line of the record is read in place; one that runs
+      // over a line end is read from the joined data characters.
+      const std::uint32_t line = pos / core::kRecLineLength;
+      const bool oneLine = f->FLength == 0 || (pos + f->FLength - 1) / core::kRecLineLength == line;
+      fields_.push_back({f.get(), oneLine ? pos + 3 * line : pos, f->FLength, oneLine,
+                         f->Felttype == core::ftCrypt && !df.Key.empty()});
+      if (!oneLine) spansLines_ = true;
+      pos += f->FLength;
+    }
+    layoutFits_ = pos <= df.DataLength && df.RecLength >= 3;
+  }
   bool ok() const { return reader_ != nullptr; }
+
   void Read(std::int32_t n) {
     if (reader_->Current() != n - 1) reader_->Seek(n);
-    if (!core::ReadNextRecord(df_, *reader_)) throw core::CoreError(20464, core::GetText(20464));
+    const char* record = n <= df_.NumRecords ? reader_->Next() : nullptr;
+    if (!record || !layoutFits_) throw core::CoreError(20464, core::GetText(20464));
+    for (std::uint32_t done = 0; spansLines_ && done < df_.DataLength;) {
+      const std::uint32_t take = std::min<std::uint32_t>(core::kRecLineLength, df_.DataLength - done);
+      std::memcpy(data_.data() + done, record + done + 3 * (done / core::kRecLineLength), take);
+      done += take;
+    }
+    for (const Slot& s : fields_) {
+      const char* b = (s.inPlace ? record : data_.data()) + s.pos;
+      const char* e = b + s.length;
+      while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+      while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
+      s.field->FFieldText.assign(b, static_cast<std::size_t>(e - b));
+      if (s.decrypt) s.field->FFieldText = core::DecryptText(s.field->FFieldText, df_.Key.str());
+    }
+    df_.CurRecDeleted = record[df_.RecLength - 3] == '?';
+    df_.CurRecord = n;
+    df_.CurRecModified = false;
   }
 
  private:
+  struct Slot {
+    core::TeField* field;
+    std::uint32_t pos, length;  // in the record bytes when inPlace, else in data_
+    bool inPlace;
+    bool decrypt;
+  };
   core::TDatafileInfo& df_;
   std::unique_ptr<core::RecReader> reader_;
+  std::vector<Slot> fields_;
+  std::string data_;
+  bool spansLines_ = false;
+  bool layoutFits_ = true;
 };
 
 }  // namespace

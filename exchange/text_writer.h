@@ -3,8 +3,10 @@
 // record, values separated by the chosen character, lines ended by CR LF,
 // Windows-1252 bytes as stored.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
@@ -19,7 +21,11 @@ class TextWriter : public ExportWriter {
 
  private:
   std::unique_ptr<OutputFile> out_;
-  std::string line_;  // reused for every record
+  std::string line_;               // reused for every record
+  std::vector<bool> quoteAsText_;  // per selected field: a text type under the qualifier
+  // Characters that make a value quoted (the separator, CR, LF) or doubled (").
+  static constexpr unsigned char kQuoteValue = 1, kQuoteMark = 2;
+  std::array<unsigned char, 256> special_{};
 };
 
 // Appends one value to `line` as the text format writes it. Text fields
