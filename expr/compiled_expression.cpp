@@ -115,6 +115,9 @@ class SlotResolver : public Resolver {
         return node;
       }
       case NameKind::Field: {
+        // Parameters after a field name are read and then dropped by the
+        // parser, field nodes in them with it: such a tree cannot be kept.
+        if (params) sawVolatile = true;
         int n = inner.FieldNumber(name);
         const core::TeField& f = *impl_.df->FieldList[static_cast<std::size_t>(n)];
         Snapshot s = ClassifySnapshot(f.Felttype, f.FLength, f.FNumDecimals, impl_.FieldText(n));

@@ -154,6 +154,7 @@ TEST_F(CompiledWalk, EveryRecordAsIfParsedAnew) {
            "COUNTMISSING(AGE, SEX, NAME)",
            "SUM('AGE-HEIGHT')",
            "NOSUCH + AGE",
+           "NAME(AGE > 1, 'x', 'y') + STRING(WEIGHT)",  // parameters after a field name
            "AGE +",
        })
     ExpectSameOnEveryRecord(text);
