@@ -98,9 +98,7 @@ std::vector<ZipInput> CollectFiles(const std::string& source, ArchiveSource kind
     if (!entry.is_regular_file(sec) || sec) return;
     const std::string name = entry.path().filename().string();
     if (kind == ArchiveSource::ProgramFiles && !IsProgramFile(name)) return;
-    if (name.rfind(".qnd-", 0) == 0 && name.size() > 5 &&
-        name.compare(name.size() - 5, 5, ".part") == 0)
-      return;  // a work file of a run in progress
+    if (name.rfind(".qnd-", 0) == 0) return;  // a work file of ours (a run in progress)
     if (SameFile(entry.path(), exclude)) return;
     files.push_back({entry.path().string(), entry.path().lexically_relative(root).generic_string()});
   };

@@ -228,5 +228,27 @@ TEST(Unzip, DamagedOrCancelledRunLeavesNoHalfFile) {
   EXPECT_EQ(ExtractZip(dir / "not.zip", dir / "t2", false, {}).status, ZipStatus::Failed);
 }
 
+// Damaged archives (every seventh byte of the hostile fixture flipped in turn) fail
+// or restore cleanly, under the sanitizers, and never write outside the target.
+TEST(Unzip, DamagedArchivesNeverCrashOrEscape) {
+  ScratchDir dir;
+  const std::string original = ReadBytes(Fixture("hostile.zip"));
+  const std::string target = dir / "t/inner";
+  for (std::size_t i = 0; i < original.size(); i += 7) {
+    std::string bytes = original;
+    bytes[i] = static_cast<char>(bytes[i] ^ (0x01 << (i % 8)));
+    WriteBytes(dir / "damaged.zip", bytes);
+    fs::remove_all(dir / "t");
+    fs::create_directories(target);
+    const UnzipResult r = ExtractZip(dir / "damaged.zip", target, false, {});
+    EXPECT_TRUE(r.status == ZipStatus::Done || !r.error.empty()) << i;
+    for (auto& e : fs::recursive_directory_iterator(dir.path())) {
+      if (!e.is_directory() && e.path() != fs::path(dir / "damaged.zip")) {
+        ASSERT_EQ(e.path().string().rfind(target + "/", 0), 0u) << "byte " << i << ": " << e.path();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendra::archive
