@@ -28,6 +28,9 @@
 #include <QUrl>
 
 #include "app/archive_flow.h"
+#include "app/codebook_flow.h"
+#include "app/count_flow.h"
+#include "app/validate_flow.h"
 #include "app/add_checks_flow.h"
 #include "app/data_form_window.h"
 #include "app/editor_state.h"
@@ -204,10 +207,10 @@ void MainWindow::buildMenus() {
   addItem(document, 1408, [this] { dataEntryNotes(); });
   addItem(document, 1403, nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   addItem(document, 1404, nullptr);
-  addItem(document, 1406, nullptr);
-  addItem(document, 1504, nullptr);
+  addItem(document, 1406, [this] { runDocFlow(CodebookCommand); });
+  addItem(document, 1504, [this] { runDocFlow(ValidateCommand); });
   addItem(document, 1410, nullptr);
-  addItem(document, 1412, nullptr);
+  addItem(document, 1412, [this] { runDocFlow(CountCommand); });
 
   QMenu* tools = addMenu(nullptr, 1500);
   for (int n : {1512, 1514, 1518, 1508, 1502, 1204, 1516}) addItem(tools, n, nullptr);
@@ -710,6 +713,21 @@ void MainWindow::addChecks() {
   flow.tileVertically = [this] { tileVertically(); };
   flow.showCheckFile = &checkErrorShowFile_;
   AddChecksCommand(flow);
+}
+
+void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
+  DocFlowContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
+  flow.askDataFiles = [this](const QString& dir) {
+    return QFileDialog::getOpenFileNames(this, QString(), dir, Tr(25648) + QStringLiteral(";;All (*.*)"));
+  };
+  flow.newEditor = [this] { return newEditor(); };
+  command(flow);
 }
 
 void MainWindow::showCheckErrors(const std::string& checkFile, const std::string& errors) {

@@ -32,6 +32,7 @@ namespace quendra::app {
 class DataFormWindow;
 class EditorWindow;
 struct FlowContext;
+struct DocFlowContext;
 
 // What the main window works with; owned by main() (or a test).
 struct AppContext {
@@ -122,6 +123,7 @@ class MainWindow : public QMainWindow {
   void showHelp(const QString& anchor);
   void runMakeDatafile();
   void addChecks();
+  void runDocFlow(bool (*command)(DocFlowContext&));
   void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
 

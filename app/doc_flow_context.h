@@ -1,0 +1,46 @@
+#pragma once
+// What the Document-menu report flows (validate, count, codebook) need from
+// the main window. Unset hooks get plain defaults, so a test can replace
+// exactly the dialogs it drives.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quendra::core {
+class Interaction;
+}
+
+namespace quendra::app {
+
+class EditorWindow;
+class TSelectFilesForm;
+struct Settings;
+
+struct DocFlowContext {
+  core::Interaction* ui = nullptr;
+  QWidget* parent = nullptr;
+  Settings* settings = nullptr;          // ShowAllChecks; may be null
+  std::vector<std::string> recentFiles;  // most recent first
+  std::function<void(const std::string&)> addRecentFile;
+  // The open dialog for one data file (title, folder, file name); empty when cancelled.
+  std::function<QString(const QString& title, const QString& folder, const QString& file)> askDataFile;
+  // A multi-select open dialog for data files; empty when cancelled.
+  std::function<QStringList(const QString& folder)> askDataFiles;
+  // Makes and shows a new editor window for the report.
+  std::function<EditorWindow*()> newEditor;
+  // Shows the two-file dialog; true after OK. Unset: shown modally.
+  std::function<bool(TSelectFilesForm&)> runSelectFiles;
+  // Shows one of the flows' own dialogs; true after OK. Unset: shown modally.
+  std::function<bool(QDialog&)> runDialog;
+
+  bool run(QDialog& dialog) const { return runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted; }
+};
+
+// Shows a finished report in a new editor window under `caption`.
+void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text);
+
+}  // namespace quendra::app
