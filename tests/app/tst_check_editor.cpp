@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -163,6 +165,45 @@ class TestCheckEditor : public QObject {
       if (e->session().currentField() >= 0)
         QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->currentText(), QString::fromStdString(name).trimmed());
     }
+  }
+
+  // Inside an MDI area as in the program: fast tabbing keeps the form's
+  // focus, its current field and the editor together.
+  void tabbingInsideAnMdiArea() {
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    app::AddChecksContext context;
+    context.ui = &ui_;
+    context.settings = &settings_;
+    context.showForm = [&area](DataFormWindow* form) {
+      QMdiSubWindow* sub = area.addSubWindow(form);
+      sub->setAttribute(Qt::WA_DeleteOnClose);
+      sub->show();
+    };
+    CheckEditorWindow* e = app::OpenForCheckEditing(context, rec_);
+    QVERIFY(e);
+    editor_ = e;
+    area.activateWindow();
+    QCoreApplication::processEvents();
+    const auto& fields = e->form().datafile().FieldList;
+    for (int step = 0; step < 12; ++step) {
+      QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused);
+      QTest::keyClick(focused, Qt::Key_Tab);
+      const int current = e->form().session().currentField();
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->form().entryField(current)));
+      if (e->session().currentField() >= 0)
+        QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->currentText(),
+                 QString::fromStdString(fields[static_cast<std::size_t>(current)]->FName).trimmed());
+    }
+    QCoreApplication::processEvents();
+    const int current = e->form().session().currentField();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->form().entryField(current)));
+    area.closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor_);
   }
 
   void rangeAndLegalValuesAreSaved() {

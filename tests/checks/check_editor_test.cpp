@@ -219,6 +219,31 @@ TEST(LabelText, ReplacingAsksFirstAndALibrarySetBecomesTheDataFilesOwn) {
   EXPECT_NE(text.find("  LABEL lib\r\n    1  one\r\n    2  two\r\n  END\r\n"), std::string::npos) << text;
 }
 
+TEST(CheckEditorSession, LabelLibraryBesideTheDataFileJoinsTheListWithItsMarker) {
+  const auto dir = std::filesystem::temp_directory_path() / ("quendra-chk-library-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "quendra.lbl", std::ios::binary) << "LABEL yesno\r\n  1 Yes\r\n  0 No\r\nEND\r\n";
+  Editor e({"LABELBLOCK", "LABEL own", "1 one", "END", "END"});
+  e.df->RecFileName = (dir / "clinic.rec").string();
+  e.session->loadLabelLibrary("");
+  e.show("AGE");
+  auto list = e.session->labelList();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].text, " " + core::GetText(20604));
+  EXPECT_EQ(list[1].shown, "own");
+  EXPECT_TRUE(list[1].own);
+  EXPECT_EQ(list[2].text, std::string("yesno") + kLibraryMarker);
+  EXPECT_EQ(list[2].shown, "yesno");
+  EXPECT_FALSE(list[2].own);
+  e.session->chooseValueLabel(list[2].text);
+  EXPECT_EQ(e.session->labelListIndex(), 2);
+  // Used by a field, the library set is written with the checks, without its marker.
+  const std::string text = CheckFileText(*e.df);
+  EXPECT_NE(text.find("  LABEL yesno\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  COMMENT LEGAL USE yesno\r\n"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(CheckEditorSession, EditsSaveAndReadBackAsTheyWereMade) {
   const auto dir = std::filesystem::temp_directory_path() / ("quendra-chk-editor-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
