@@ -31,10 +31,12 @@
 #include "app/codebook_flow.h"
 #include "app/count_flow.h"
 #include "app/validate_flow.h"
+#include "app/tools_flows.h"
 #include "app/add_checks_flow.h"
 #include "app/data_form_window.h"
 #include "app/editor_state.h"
 #include "app/editor_window.h"
+#include "app/export_flow.h"
 #include "app/help_window.h"
 #include "app/make_datafile_flow.h"
 #include "app/pick_list.h"
@@ -199,29 +201,39 @@ void MainWindow::buildMenus() {
   QMenu* import = addMenu(data, 1318);
   for (int n : {1320, 1322, 1324}) addItem(import, n, nullptr);
   QMenu* exportMenu = addMenu(data, 1304);
-  for (int n : {1306, 1308, 1310, 1312, 1309, 1311, 1313}) addItem(exportMenu, n, nullptr);
+  for (int n : {1306, 1308, 1310, 1312, 1309, 1311, 1313}) {
+    exchange::ExportKind kind;
+    addItem(exportMenu, n, !ExportKindForMenu(n, kind) ? std::function<void()>() : [this, kind] {
+      runExportFlow([kind](ExportFlowContext& flow) { return ExportCommand(flow, kind); });
+    });
+  }
   addItem(data, 1326, nullptr);
 
   QMenu* document = addMenu(nullptr, 1400);
-  addItem(document, 1402, nullptr);
+  addItem(document, 1402, [this] { runExportFlow(StructureCommand); });
   addItem(document, 1408, [this] { dataEntryNotes(); });
   addItem(document, 1403, nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-  addItem(document, 1404, nullptr);
+  addItem(document, 1404, [this] { runExportFlow(ListDataCommand); });
   addItem(document, 1406, [this] { runDocFlow(CodebookCommand); });
   addItem(document, 1504, [this] { runDocFlow(ValidateCommand); });
-  addItem(document, 1410, nullptr);
+  addItem(document, 1410, [this] { runDocFlow(ConsistencyCommand); });
   addItem(document, 1412, [this] { runDocFlow(CountCommand); });
 
   QMenu* tools = addMenu(nullptr, 1500);
-  for (int n : {1512, 1514, 1518, 1508, 1502, 1204, 1516}) addItem(tools, n, nullptr);
+  for (auto [n, command] : std::initializer_list<std::pair<int, bool (*)(DocFlowContext&)>>{
+           {1512, QesFromDataFileCommand}, {1514, PackCommand}, {1518, RenameFieldsCommand},
+           {1508, EditLabelCommand}, {1502, CopyStructureCommand}, {1204, ClearChecksCommand},
+           {1516, CompressCommand}})
+    addItem(tools, n, [this, command] { runDocFlow(command); });
   tools->addSeparator();
   addItem(tools, 1510, [this] {
     FlowContext flow = makeFlowContext();
     ReviseDatafileCommand(flow);
   });
-  addItem(tools, 1506, nullptr);
+  addItem(tools, 1506, [this] { runDocFlow(RebuildIndexCommand); });
   tools->addSeparator();
-  for (int n : {1522, 1520}) addItem(tools, n, nullptr);
+  addItem(tools, 1522, nullptr);
+  addItem(tools, 1520, [this] { runDocFlow(RecodeCommand); });
   tools->addSeparator();
   addItem(tools, 1524, [this] {
     FlowContext flow = makeFlowContext();
@@ -727,6 +739,19 @@ void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
     return QFileDialog::getOpenFileNames(this, QString(), dir, Tr(25648) + QStringLiteral(";;All (*.*)"));
   };
   flow.newEditor = [this] { return newEditor(); };
+  command(flow);
+}
+
+void MainWindow::runExportFlow(const std::function<bool(ExportFlowContext&)>& command) {
+  ExportFlowContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& dir, const QString& f) { return openDialog(QString(), 2, dir, f); };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.showCheckErrors = [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); };
   command(flow);
 }
 
