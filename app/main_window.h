@@ -33,6 +33,7 @@ class DataFormWindow;
 class EditorWindow;
 struct FlowContext;
 struct DocFlowContext;
+struct ExportFlowContext;
 
 // What the main window works with; owned by main() (or a test).
 struct AppContext {
@@ -124,6 +125,7 @@ class MainWindow : public QMainWindow {
   void runMakeDatafile();
   void addChecks();
   void runDocFlow(bool (*command)(DocFlowContext&));
+  void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);
   void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
 
