@@ -1,13 +1,19 @@
 // Fuzzes the expression parser and evaluation: any text must either give a
-// tree that reads without crashing or fail with an EExpression.
+// tree that reads without crashing or fail with an EExpression, and a
+// compiled expression must read exactly like a fresh parse on records whose
+// values change kind (blank, number, text) between evaluations.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "core/clock.h"
 #include "core/datafile.h"
 #include "core/field.h"
+#include "expr/compiled_expression.h"
 #include "expr/expression_error.h"
+#include "expr/float_text.h"
 #include "expr/missing.h"
 #include "expr/parser.h"
 #include "expr/resolver.h"
@@ -15,7 +21,7 @@
 namespace quendra::fuzz {
 
 // A small record with a field of each kind of value, one of them empty.
-inline expr::DataFileResolver& ExprFuzzResolver() {
+inline core::TDatafileInfo& ExprFuzzDatafile() {
   static std::unique_ptr<core::TDatafileInfo> df = [] {
     auto d = core::NewDataFileInfo();
     struct FieldDef {
@@ -41,27 +47,71 @@ inline expr::DataFileResolver& ExprFuzzResolver() {
     }
     return d;
   }();
-  static expr::DataFileResolver resolver(df.get());
+  return *df;
+}
+
+inline expr::DataFileResolver& ExprFuzzResolver() {
+  static expr::DataFileResolver resolver(&ExprFuzzDatafile());
   return resolver;
+}
+
+// The field values of the fuzz record: the first set as above, the second
+// with other kinds (blanks where there were values, a number too large for
+// an Integer, a text that is no number).
+inline void SetExprFuzzValues(int set) {
+  static const char* const kValues[2][8] = {
+      {"34", "M", "72.50", "25/12/2004", "Y", "", "", "99999999999"},
+      {"", "", "1e3", "", "n", "7", "", "1x"}};
+  core::TDatafileInfo& df = ExprFuzzDatafile();
+  for (std::size_t i = 0; i < df.FieldList.size(); ++i) df.FieldList[i]->FFieldText = kValues[set][i];
+}
+
+// Everything a caller can read from a tree and the missing-value counters.
+inline std::string DescribeTree(const expr::TExpression& root) {
+  std::string out = root.TypeName();
+  auto read = [&](auto&& f) {
+    try {
+      out += "|" + f();
+    } catch (const expr::EExpression& e) {
+      out += "|!" + std::string(e.what());
+    }
+  };
+  read([&] { return root.AsString(); });
+  read([&] { return expr::FloatToText(root.AsFloat()); });
+  read([&] { return std::to_string(root.AsInteger()); });
+  read([&] { return std::string(root.AsBoolean() ? "T" : "F"); });
+  const expr::MissingCounters& m = expr::Missing();
+  out += "|" + std::to_string(m.RefCount) + "," + std::to_string(m.MissingRefCount) + "," +
+         std::to_string(m.MissingSeen) + "," + std::to_string(expr::ResultIsMissing());
+  return out;
+}
+
+template <typename Build>
+std::string DescribeBuild(Build&& build) {
+  try {
+    return DescribeTree(build());
+  } catch (const expr::EExpression& e) {
+    return "ERR:" + std::string(e.what());
+  }
 }
 
 inline int ExprFuzzOne(const std::uint8_t* data, std::size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  try {
-    expr::IValue root = expr::CreateExpression(text, &ExprFuzzResolver());
-    auto read = [&](auto&& f) {
-      try {
-        f();
-      } catch (const expr::EExpression&) {
-      }
-    };
-    read([&] { (void)root->AsString(); });
-    read([&] { (void)root->AsFloat(); });
-    read([&] { (void)root->AsInteger(); });
-    read([&] { (void)root->AsBoolean(); });
-    (void)expr::ResultIsMissing();
-  } catch (const expr::EExpression&) {
+  core::ScopedClock clock(core::DateTime{2004, 12, 25, 18, 0, 0});  // NOW reads the same twice
+  expr::CompiledExpression compiled(text, ExprFuzzResolver());
+  for (int set : {0, 1, 0, 1}) {
+    SetExprFuzzValues(set);
+    expr::IValue root;
+    std::string parsed = DescribeBuild([&]() -> const expr::TExpression& {
+      root = expr::CreateExpression(text, &ExprFuzzResolver());
+      return *root;
+    });
+    root.reset();
+    std::string fromCompiled =
+        DescribeBuild([&]() -> const expr::TExpression& { return compiled.Evaluate(); });
+    if (fromCompiled != parsed) std::abort();  // the compiled path must read as a fresh parse
   }
+  SetExprFuzzValues(0);
   return 0;
 }
 
