@@ -353,7 +353,12 @@ void ArchiveForm::acceptCreate() {
     request.password = core::SecretString(FromQt(password_->text()));
     request.passwordAgain = core::SecretString(FromQt(passwordAgain_->text()));
   }
-  const archive::ArchiveField field = archive::CheckCreateRequest(ui_, request);
+  archive::ArchiveField field = archive::CheckCreateRequest(ui_, request);
+  if (field == archive::ArchiveField::None && request.encrypt &&
+      ToQt(FromQt(password_->text())) != password_->text()) {
+    core::ErrorMsg(ui_, archive::kPasswordCharacterSetMessage);
+    field = archive::ArchiveField::Password;
+  }
   if (request.encrypt) {
     password_->setText(ToQt(request.password.str()));
     passwordAgain_->setText(ToQt(request.passwordAgain.str()));

@@ -24,6 +24,13 @@ struct CreateArchiveRequest {
   core::SecretString passwordAgain;
 };
 
+// Archive passwords are single-byte (Windows-1252) text. A typed password
+// with characters outside it would silently lose them, so the window and the
+// command line refuse it with this message before creating an archive.
+constexpr const char* kPasswordCharacterSetMessage =
+    "The password may only hold Western European letters, digits and signs "
+    "(the Windows-1252 character set).";
+
 // The box a failed check points at.
 enum class ArchiveField { None, Source, ArchiveName, Password, Folder };
 

@@ -29,7 +29,7 @@ bool IsUtf8(const std::string& s) {
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
     const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
     for (int k = 1; k <= extra; ++k)
       if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
     i += static_cast<std::size_t>(extra) + 1;
@@ -83,6 +83,11 @@ int RunCreate(const std::vector<std::string>& args) {
     if (!password) return kExitFailure;
     request.password = AsArchivePassword(*password);
     request.passwordAgain = request.password;
+    if (IsUtf8(password->str()) &&
+        core::Cp1252ToUtf8(request.password.str()) != password->str()) {
+      PrintMessage(std::string("error: ") + archive::kPasswordCharacterSetMessage);
+      return kExitFailure;
+    }
   }
   if (archive::CheckCreateRequest(ui, request) != archive::ArchiveField::None) return kExitFailure;
   const archive::CreateArchiveResult r = archive::CreateArchive(ui, request);

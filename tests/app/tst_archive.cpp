@@ -145,6 +145,15 @@ class TestArchive : public QObject {
     QCOMPARE(Child<QLineEdit>(form, "passwordEdit")->text(), QStringLiteral("12345"));
     QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(form, "passwordEdit"));
     QVERIFY(!QFile::exists(path("short.zip.key")));
+
+    // Characters outside the single-byte set would be lost from the password.
+    // (keyClicks types Latin-1 only; the text goes in as an input method would put it.)
+    Child<QLineEdit>(form, "passwordEdit")->setText(QString::fromUtf8("пароль1"));
+    Child<QLineEdit>(form, "passwordAgainEdit")->setText(QString::fromUtf8("пароль1"));
+    form.accept();
+    QVERIFY(form.isVisible());
+    QCOMPARE(ui.messageTexts().back(), std::string(archive::kPasswordCharacterSetMessage));
+    QVERIFY(!QFile::exists(path("short.zip.key")));
   }
 
   void encryptedRoundTripThroughTheFlows() {

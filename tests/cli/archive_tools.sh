@@ -126,6 +126,10 @@ expect 2 "missing folder" -- "$cli" archive create nowhere x.zip
 expect 2 "a .key name needs --encrypt" -- "$cli" archive create study x.key
 expect 2 "short password" -- bash -c "echo '12345' | '$cli' --password-stdin archive create --encrypt study short.zip"
 [ ! -e short.zip.key ] || fail "short password wrote an archive"
+expect 2 "password outside Windows-1252" -- bash -c "echo 'пароль123' | '$cli' --password-stdin archive create --encrypt study cyr.zip"
+[ ! -e cyr.zip.key ] || fail "a password that would lose characters wrote an archive"
+expect 0 "password with Western letters" -- bash -c "echo 'Größe-ä1' | '$cli' --password-stdin archive create --encrypt study west.zip"
+expect 0 "restore with Western letters" -- bash -c "echo 'Größe-ä1' | '$cli' --password-stdin archive restore west.zip.key from-west"
 expect 2 "no password source" -- "$cli" archive create --encrypt study nopw.zip
 expect 2 "not a zip" -- "$cli" archive restore --no-decrypt "$src/tests/fixtures/archive/vec_100.key" notzip
 
