@@ -369,33 +369,48 @@ ConsistencyResult RunConsistencyCheck(core::Interaction& ui, const ConsistencyRe
   try {
     std::unique_ptr<core::RecReader> in = core::RecReader::Open(*df);
     if (!in) throw StopRun{Format(GetText(20108), {rec})};
-    while (core::ReadNextRecord(*df, *in)) {
+    // Expression checks read their fields straight from the record bytes;
+    // all fields are filled only for the built-in tests or a failure's report value.
+    bool needFields = false;
+    for (Builtin kind : kinds) needFields = needFields || kind != Builtin::None;
+    while (const char* record = in->Next()) {
+      df->CurRecord = in->Current();
+      bool filled = needFields;
+      if (filled) df->CurRecDeleted = core::FieldsFromRecord(*df, record);
       const long long n = df->CurRecord;
       if (core::IsProgressStep(total, n))
         ui.progressStep(n, Format(GetText(23310), {std::to_string(n), std::to_string(total)}));
-      std::string id;
-      if (block.reportField < 0) {
-        id = std::to_string(n);
-      } else {
-        id = core::Trim(df->FieldList[static_cast<std::size_t>(block.reportField)]->FFieldText);
-        if (id.empty()) id = "(#" + std::to_string(n) + ")";
-      }
+      std::string identification;
+      auto id = [&]() -> const std::string& {
+        if (!identification.empty()) return identification;
+        if (block.reportField < 0) {
+          identification = std::to_string(n);
+        } else {
+          if (!filled) {
+            df->CurRecDeleted = core::FieldsFromRecord(*df, record);
+            filled = true;
+          }
+          identification = core::Trim(df->FieldList[static_cast<std::size_t>(block.reportField)]->FFieldText);
+          if (identification.empty()) identification = "(#" + std::to_string(n) + ")";
+        }
+        return identification;
+      };
       bool recordFailed = false;
       for (std::size_t c = 0; c < block.checks.size(); ++c) {
         TAssert& check = block.checks[c];
         if (kinds[c] != Builtin::None) {
-          recordFailed = checker.Test(kinds[c], check, id) || recordFailed;
+          recordFailed = checker.Test(kinds[c], check, id()) || recordFailed;
           continue;
         }
         const std::string where = Format(GetText(23316), {request.checksFileName, check.CondText});
         try {
-          const expr::TExpression& root = compiled[c]->Evaluate();
+          const expr::TExpression& root = compiled[c]->Evaluate(*df, record);
           if (root.ExprType() == expr::ValueType::Missing) continue;
           if (!root.CanReadAs(expr::ValueType::Boolean)) throw StopRun{where + "\r" + GetText(23318)};
           bool value = false;
           if (const expr::EExpression* e = compiled[c]->ReadBoolean(value)) throw StopRun{where + "\r" + e->what()};
           if (!value) {
-            Checker::AddFailure(check, id);
+            Checker::AddFailure(check, id());
             recordFailed = true;
           }
         } catch (const expr::EExpression& e) {
