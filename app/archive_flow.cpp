@@ -42,7 +42,9 @@ void PrepareForm(const FlowContext& context, ArchiveForm& form) {
 
 }  // namespace
 
-bool ArchiveOperationRunning() { return g_running; }
+bool ArchiveOperationRunning() {
+  return g_running;
+}
 
 bool CreateArchiveCommand(FlowContext& context, const ArchiveHooks& hooks) {
   ArchiveForm form(*context.ui, ArchiveForm::Page::Create, context.parent);

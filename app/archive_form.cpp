@@ -105,7 +105,9 @@ ArchiveForm::ArchiveForm(core::Interaction& ui, Page page, QWidget* parent)
   };
 }
 
-ArchiveForm::~ArchiveForm() { wipePasswords(); }
+ArchiveForm::~ArchiveForm() {
+  wipePasswords();
+}
 
 void ArchiveForm::buildCreatePage(QWidget* page) {
   auto* group = new QGroupBox(Tr(9204));
@@ -221,7 +223,9 @@ void ArchiveForm::buildRestorePage(QWidget* page) {
   connect(unzip_, &QCheckBox::toggled, this, [this](bool on) { unzipToggled(on); });
 }
 
-bool ArchiveForm::singleFile() const { return singleFile_->isChecked(); }
+bool ArchiveForm::singleFile() const {
+  return singleFile_->isChecked();
+}
 
 void ArchiveForm::updateEnabled() {
   subfolders_->setEnabled(!singleFile());
@@ -314,9 +318,10 @@ void ArchiveForm::encryptToggled(bool on) {
 }
 
 void ArchiveForm::browseRestoreArchive() {
-  const QString file = chooseExistingFile ? chooseExistingFile(Tr(9202), startFolder(restoreArchive_->text()),
-                                                               ArchiveFilter())
-                                          : QString();
+  const QString file =
+      chooseExistingFile
+          ? chooseExistingFile(Tr(9202), startFolder(restoreArchive_->text()), ArchiveFilter())
+          : QString();
   if (!file.isEmpty()) restoreArchive_->setText(file);
 }
 
@@ -343,7 +348,7 @@ void ArchiveForm::acceptCreate() {
   archiveNameLeft();
   archive::CreateArchiveRequest request;
   request.source = PathFromQt(source_->text());
-  request.include = singleFile()            ? archive::ArchiveSource::SingleFile
+  request.include = singleFile()                 ? archive::ArchiveSource::SingleFile
                     : programFiles_->isChecked() ? archive::ArchiveSource::ProgramFiles
                                                  : archive::ArchiveSource::Folder;
   request.subfolders = subfolders_->isChecked();
@@ -369,9 +374,15 @@ void ArchiveForm::acceptCreate() {
       wipePasswords();
       QDialog::accept();
       return;
-    case archive::ArchiveField::Source: source_->setFocus(); return;
-    case archive::ArchiveField::Password: password_->setFocus(); return;
-    default: archiveName_->setFocus(); return;
+    case archive::ArchiveField::Source:
+      source_->setFocus();
+      return;
+    case archive::ArchiveField::Password:
+      password_->setFocus();
+      return;
+    default:
+      archiveName_->setFocus();
+      return;
   }
 }
 
@@ -394,9 +405,15 @@ void ArchiveForm::acceptRestore() {
       wipePasswords();
       QDialog::accept();
       return;
-    case archive::ArchiveField::Password: restorePassword_->setFocus(); return;
-    case archive::ArchiveField::Folder: folder_->setFocus(); return;
-    default: restoreArchive_->setFocus(); return;
+    case archive::ArchiveField::Password:
+      restorePassword_->setFocus();
+      return;
+    case archive::ArchiveField::Folder:
+      folder_->setFocus();
+      return;
+    default:
+      restoreArchive_->setFocus();
+      return;
   }
 }
 
@@ -412,8 +429,12 @@ void ArchiveForm::reject() {
   QDialog::reject();
 }
 
-archive::CreateArchiveRequest ArchiveForm::takeCreateRequest() { return std::move(createRequest_); }
-archive::RestoreArchiveRequest ArchiveForm::takeRestoreRequest() { return std::move(restoreRequest_); }
+archive::CreateArchiveRequest ArchiveForm::takeCreateRequest() {
+  return std::move(createRequest_);
+}
+archive::RestoreArchiveRequest ArchiveForm::takeRestoreRequest() {
+  return std::move(restoreRequest_);
+}
 
 void ShowKeptFilesWindow(QWidget* parent, const QString& text) {
   QDialog window(parent);

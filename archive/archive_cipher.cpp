@@ -32,11 +32,10 @@ ChainedCipher::ChainedCipher(const std::string& password, Direction direction)
   if (!ok) CryptoFailed();
   encryptBlock(Block{}, iv_);
   chain_ = iv_;
-  const int init = direction == Direction::Encrypt
-                       ? EVP_EncryptInit_ex(cbc_.get(), EVP_aes_256_cbc(), nullptr, key_.data(),
-                                            iv_.data())
-                       : EVP_DecryptInit_ex(cbc_.get(), EVP_aes_256_cbc(), nullptr, key_.data(),
-                                            iv_.data());
+  const int init =
+      direction == Direction::Encrypt
+          ? EVP_EncryptInit_ex(cbc_.get(), EVP_aes_256_cbc(), nullptr, key_.data(), iv_.data())
+          : EVP_DecryptInit_ex(cbc_.get(), EVP_aes_256_cbc(), nullptr, key_.data(), iv_.data());
   if (init != 1 || EVP_CIPHER_CTX_set_padding(cbc_.get(), 0) != 1) CryptoFailed();
 }
 
@@ -67,11 +66,11 @@ void ChainedCipher::process(const unsigned char* in, unsigned char* out, std::si
     if (direction_ == Direction::Decrypt)
       std::copy(in + done + slice - 16, in + done + slice, lastCipher.begin());
     int length = 0;
-    const int rc = direction_ == Direction::Encrypt
-                       ? EVP_EncryptUpdate(cbc_.get(), out + done, &length, in + done,
-                                           static_cast<int>(slice))
-                       : EVP_DecryptUpdate(cbc_.get(), out + done, &length, in + done,
-                                           static_cast<int>(slice));
+    const int rc =
+        direction_ == Direction::Encrypt
+            ? EVP_EncryptUpdate(cbc_.get(), out + done, &length, in + done, static_cast<int>(slice))
+            : EVP_DecryptUpdate(cbc_.get(), out + done, &length, in + done,
+                                static_cast<int>(slice));
     if (rc != 1 || static_cast<std::size_t>(length) != slice) CryptoFailed();
     if (direction_ == Direction::Encrypt)
       std::copy(out + done + slice - 16, out + done + slice, lastCipher.begin());

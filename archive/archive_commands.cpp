@@ -155,7 +155,8 @@ ArchiveField CheckCreateRequest(core::Interaction& ui, CreateArchiveRequest& req
     return ArchiveField::ArchiveName;
   }
   if (Exists(output)) {
-    const std::string question = output + " " + core::GetText(20446) + "\r\r" + core::GetText(20448);
+    const std::string question =
+        output + " " + core::GetText(20446) + "\r\r" + core::GetText(20448);
     if (core::WarningYesNo(ui, question) != core::mbYes) return ArchiveField::ArchiveName;
   }
   if (request.encrypt) {
@@ -180,14 +181,14 @@ CreateArchiveResult CreateArchive(core::Interaction& ui, const CreateArchiveRequ
   // An encrypted run packs into a work file beside the output, so no file of
   // the user's is written over or deleted on the way.
   WorkFile plain;
-  const std::string zipPath =
-      request.encrypt ? (plain.path = UniqueWorkName(result.outputName, ".zip")) : result.outputName;
+  const std::string zipPath = request.encrypt
+                                  ? (plain.path = UniqueWorkName(result.outputName, ".zip"))
+                                  : result.outputName;
   {
     ProgressWindow progress(ui, 9200);
-    const std::vector<ZipInput> files =
-        CollectFiles(request.source, request.include,
-                     request.include != ArchiveSource::SingleFile && request.subfolders,
-                     result.outputName);
+    const std::vector<ZipInput> files = CollectFiles(
+        request.source, request.include,
+        request.include != ArchiveSource::SingleFile && request.subfolders, result.outputName);
     result.files = files.size();
     const ZipWriteResult written = WriteZip(zipPath, files, CallbacksFor(ui));
     if (written.status == ZipStatus::Cancelled) {
@@ -201,9 +202,11 @@ CreateArchiveResult CreateArchive(core::Interaction& ui, const CreateArchiveRequ
   }
 
   if (request.encrypt) {
-    const KeyFileResult encrypted = EncryptArchiveFile(zipPath, result.outputName, request.password);
+    const KeyFileResult encrypted =
+        EncryptArchiveFile(zipPath, result.outputName, request.password);
     switch (encrypted.status) {
-      case KeyFileStatus::Done: break;
+      case KeyFileStatus::Done:
+        break;
       case KeyFileStatus::CannotOpenInput:
         core::ErrorMsg(ui, core::Format(core::GetText(24302), {zipPath}));
         return result;
@@ -301,7 +304,8 @@ RestoreArchiveResult RestoreArchive(core::Interaction& ui, const RestoreArchiveR
     }
     const KeyFileResult done = DecryptArchiveFile(archive, target, request.password);
     switch (done.status) {
-      case KeyFileStatus::Done: break;
+      case KeyFileStatus::Done:
+        break;
       case KeyFileStatus::CannotOpenInput:
         core::ErrorMsg(ui, core::Format(core::GetText(22104), {archive}));
         return result;
@@ -324,8 +328,7 @@ RestoreArchiveResult RestoreArchive(core::Interaction& ui, const RestoreArchiveR
     UnzipResult unzipped;
     {
       ProgressWindow progress(ui, 9202);
-      unzipped =
-          ExtractZip(zipPath, request.folder, request.replaceExisting, CallbacksFor(ui));
+      unzipped = ExtractZip(zipPath, request.folder, request.replaceExisting, CallbacksFor(ui));
     }
     result.kept = std::move(unzipped.kept);
     result.skipped = std::move(unzipped.skipped);

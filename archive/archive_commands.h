@@ -86,9 +86,9 @@ ArchiveField CheckRestoreRequest(core::Interaction& ui, RestoreArchiveRequest& r
 
 struct RestoreArchiveResult {
   ArchiveStatus status = ArchiveStatus::Failed;
-  std::string decryptedName;          // the decrypted archive, when one was kept
-  std::vector<std::string> kept;      // existing files that were not replaced
-  std::vector<std::string> skipped;   // entries not restored because they lead outside or are links
+  std::string decryptedName;         // the decrypted archive, when one was kept
+  std::vector<std::string> kept;     // existing files that were not replaced
+  std::vector<std::string> skipped;  // entries not restored because they lead outside or are links
   long long filesWritten = 0;
 };
 

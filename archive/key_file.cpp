@@ -22,8 +22,7 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 class InputFile {
  public:
-  explicit InputFile(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit InputFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
   ~InputFile() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -52,7 +52,9 @@ TempFile::~TempFile() {
   if (!done_ && !tempName_.empty()) ::unlinkat(dirFd_, tempName_.c_str(), 0);
 }
 
-void TempFile::fail() { error_ = std::strerror(errno); }
+void TempFile::fail() {
+  error_ = std::strerror(errno);
+}
 
 bool TempFile::write(const void* data, std::size_t size) {
   auto* p = static_cast<const char*>(data);

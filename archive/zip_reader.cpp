@@ -150,13 +150,15 @@ UnzipResult ExtractZip(const std::string& zipPath, const std::string& folder, bo
     }
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(za.get(), index, ZIP_FL_ENC_GUESS, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+    if (zip_stat_index(za.get(), index, ZIP_FL_ENC_GUESS, &st) != 0 ||
+        !(st.valid & ZIP_STAT_NAME)) {
       result.error = zip_strerror(za.get());
       return result;
     }
     const std::string entryName = st.name;
     const std::vector<std::string> parts = SafeEntryPath(entryName);
-    const bool isFolder = !entryName.empty() && (entryName.back() == '/' || entryName.back() == '\\');
+    const bool isFolder =
+        !entryName.empty() && (entryName.back() == '/' || entryName.back() == '\\');
     if (parts.empty()) {
       // "./" or "/" alone names the target itself; anything else leads out.
       if (!(isFolder && entryName.find("..") == std::string::npos && entryName[0] != '/'))

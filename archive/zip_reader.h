@@ -18,10 +18,10 @@ std::vector<std::string> SafeEntryPath(const std::string& entryName);
 
 struct UnzipResult {
   ZipStatus status = ZipStatus::Failed;
-  std::string error;                  // what failed
+  std::string error;  // what failed
   long long filesWritten = 0;
-  std::vector<std::string> kept;      // existing files left as they were (entry names)
-  std::vector<std::string> skipped;   // entries not restored for safety (entry names)
+  std::vector<std::string> kept;     // existing files left as they were (entry names)
+  std::vector<std::string> skipped;  // entries not restored for safety (entry names)
 };
 
 // Unpacks every entry of zipPath into folder (which must exist), recreating

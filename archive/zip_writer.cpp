@@ -72,7 +72,9 @@ bool SyncFile(const std::string& path, std::string& error) {
   return true;
 }
 
-std::string ZipMessage(zip_t* za) { return zip_strerror(za); }
+std::string ZipMessage(zip_t* za) {
+  return zip_strerror(za);
+}
 
 }  // namespace
 
@@ -100,7 +102,8 @@ std::vector<ZipInput> CollectFiles(const std::string& source, ArchiveSource kind
     if (kind == ArchiveSource::ProgramFiles && !IsProgramFile(name)) return;
     if (name.rfind(".qnd-", 0) == 0) return;  // a work file of ours (a run in progress)
     if (SameFile(entry.path(), exclude)) return;
-    files.push_back({entry.path().string(), entry.path().lexically_relative(root).generic_string()});
+    files.push_back(
+        {entry.path().string(), entry.path().lexically_relative(root).generic_string()});
   };
   const auto options = fs::directory_options::skip_permission_denied;
   if (subfolders) {

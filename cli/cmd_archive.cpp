@@ -28,7 +28,11 @@ bool IsUtf8(const std::string& s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto c = static_cast<unsigned char>(s[i]);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    const int extra = c < 0x80         ? 0
+                      : (c >> 5) == 6  ? 1
+                      : (c >> 4) == 14 ? 2
+                      : (c >> 3) == 30 ? 3
+                                       : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) return false;
     for (int k = 1; k <= extra; ++k)
       if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
@@ -54,7 +58,8 @@ int RunCreate(const std::vector<std::string>& args) {
   ParsedArgs p = ParseArgs(args, {"--program-files", "--no-subfolders", "--encrypt"}, {});
   if (!p.error.empty()) return UsageError("archive create", p.error);
   if (p.positional.empty() || p.positional.size() > 2)
-    return UsageError("archive create", "give the folder or file to archive and optionally the archive");
+    return UsageError("archive create",
+                      "give the folder or file to archive and optionally the archive");
 
   archive::CreateArchiveRequest request;
   request.source = p.positional[0];
@@ -62,14 +67,15 @@ int RunCreate(const std::vector<std::string>& args) {
   const bool singleFile = fs::is_regular_file(request.source, ec);
   if (singleFile && p.has("--program-files"))
     return UsageError("archive create", "--program-files needs a folder");
-  request.include = singleFile ? archive::ArchiveSource::SingleFile
+  request.include = singleFile                 ? archive::ArchiveSource::SingleFile
                     : p.has("--program-files") ? archive::ArchiveSource::ProgramFiles
                                                : archive::ArchiveSource::Folder;
   request.subfolders = !p.has("--no-subfolders");
   request.encrypt = p.has("--encrypt");
-  std::string out = p.positional.size() > 1
-                        ? p.positional[1]
-                        : archive::DefaultArchiveName(request.source, singleFile, request.encrypt, Today());
+  std::string out =
+      p.positional.size() > 1
+          ? p.positional[1]
+          : archive::DefaultArchiveName(request.source, singleFile, request.encrypt, Today());
   if (EndsWithKey(out) && !request.encrypt)
     return UsageError("archive create", "a .key archive is an encrypted one: add --encrypt");
   request.archiveName = archive::CompleteArchiveName(out);
@@ -83,8 +89,7 @@ int RunCreate(const std::vector<std::string>& args) {
     if (!password) return kExitFailure;
     request.password = AsArchivePassword(*password);
     request.passwordAgain = request.password;
-    if (IsUtf8(password->str()) &&
-        core::Cp1252ToUtf8(request.password.str()) != password->str()) {
+    if (IsUtf8(password->str()) && core::Cp1252ToUtf8(request.password.str()) != password->str()) {
       PrintMessage(std::string("error: ") + archive::kPasswordCharacterSetMessage);
       return kExitFailure;
     }
@@ -102,8 +107,9 @@ int RunRestore(const std::vector<std::string>& args) {
   request.unzip = !p.has("--decrypt-only");
   const std::size_t wanted = request.unzip ? 2 : 1;
   if (p.positional.size() != wanted)
-    return UsageError("archive restore", request.unzip ? "give the archive and the folder to restore in"
-                                                       : "give only the archive to decrypt");
+    return UsageError("archive restore", request.unzip
+                                             ? "give the archive and the folder to restore in"
+                                             : "give only the archive to decrypt");
   if (p.has("--decrypt-only") && p.has("--no-decrypt"))
     return UsageError("archive restore", "--decrypt-only and --no-decrypt exclude each other");
   request.archiveName = p.positional[0];

@@ -207,7 +207,8 @@ class TestArchive : public QObject {
     QCOMPARE(Read(path("back/a.qes")), QByteArray("qes\r\n"));
     QCOMPARE(Read(path("back/sub/b.chk")), QByteArray("chk"));
     QVERIFY(!QFile::exists(path("back/notes.txt")));  // not a program file
-    QVERIFY(kept.startsWith("The following files already existed and has not been replaced:\n\na.rec\n"));
+    QVERIFY(kept.startsWith(
+        "The following files already existed and has not been replaced:\n\na.rec\n"));
     QVERIFY(!QFile::exists(path("flow.zip")));  // the decrypted archive was a work file
   }
 

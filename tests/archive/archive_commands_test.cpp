@@ -2,9 +2,10 @@
 // them: checks in order, messages, encryption round trips, wrong passwords,
 // overwrite choices and what is left on disk.
 
+#include "archive/archive_commands.h"
+
 #include <gtest/gtest.h>
 
-#include "archive/archive_commands.h"
 #include "archive_test_util.h"
 #include "core/texts.h"
 #include "support/scripted_interaction.h"
@@ -19,7 +20,9 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-std::string Text(int n) { return core::GetText(n); }
+std::string Text(int n) {
+  return core::GetText(n);
+}
 
 void MakeStudy(const ScratchDir& dir) {
   WriteBytes(dir / "study/a.rec", "rec\r\n");
@@ -61,10 +64,10 @@ TEST(CreateArchiveChecks, FirstFailureInTheWindowsOrder) {
        ArchiveField::ArchiveName, core::Format(Text(21512), {dir / "x"})},
       {"different passwords", [&](auto& r) { r.passwordAgain = core::SecretString("secret8"); },
        ArchiveField::Password, Text(24332)},
-      {"blank password",
-       [&](auto& r) { r.password = r.passwordAgain = core::SecretString("   "); },
+      {"blank password", [&](auto& r) { r.password = r.passwordAgain = core::SecretString("   "); },
        ArchiveField::Password, Text(24332)},
-      {"five characters", [&](auto& r) { r.password = r.passwordAgain = core::SecretString("12345"); },
+      {"five characters",
+       [&](auto& r) { r.password = r.passwordAgain = core::SecretString("12345"); },
        ArchiveField::Password, Text(9026)},
   };
   for (const auto& c : cases) {
@@ -91,8 +94,7 @@ TEST(CreateArchiveChecks, ExistingOutputIsReplacedOnlyOnYes) {
   ScriptedInteraction no;
   EXPECT_EQ(CheckCreateRequest(no, r), ArchiveField::ArchiveName);
   ASSERT_EQ(no.messages.size(), 1u);
-  EXPECT_EQ(no.messages[0].text,
-            dir / "out.zip.key" + " " + Text(20446) + "\r\r" + Text(20448));
+  EXPECT_EQ(no.messages[0].text, dir / "out.zip.key" + " " + Text(20446) + "\r\r" + Text(20448));
   ScriptedInteraction yes;
   yes.answers = {core::mbYes};
   EXPECT_EQ(CheckCreateRequest(yes, r), ArchiveField::None);
@@ -133,7 +135,8 @@ TEST(CreateArchive, EncryptedArchiveRestoresWithThePasswordTypedWithBlanks) {
                                       core::Format(Text(24320), {dir / "back/new"}));
   // The decrypted archive was a work file, and the user's own out.zip stayed.
   EXPECT_EQ(ReadBytes(dir / "out.zip"), "a file of the user's that carries the plain name");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 4);  // study out.zip out.zip.key back
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}),
+            4);  // study out.zip out.zip.key back
 }
 
 TEST(CreateArchive, PlainArchiveOfOneFileAndItsResult) {
@@ -241,8 +244,9 @@ TEST(RestoreArchive, KeptAndSkippedFilesAreListed) {
   ASSERT_EQ(result.status, ArchiveStatus::Done);
   EXPECT_EQ(ReadBytes(dir / "target/ok.txt"), "mine");
   const std::string report = KeptFilesReport(result);
-  EXPECT_EQ(report.rfind("The following files already existed and has not been replaced:\r\rok.txt\r", 0),
-            0u);
+  EXPECT_EQ(
+      report.rfind("The following files already existed and has not been replaced:\r\rok.txt\r", 0),
+      0u);
   EXPECT_NE(report.find("../outside.txt\r"), std::string::npos);
 }
 

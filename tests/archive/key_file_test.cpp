@@ -1,13 +1,14 @@
 // Encrypted archive files against vectors made apart from our code
 // (tests/fixtures/archive/make_vectors.py, python3-cryptography).
 
+#include "archive/key_file.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
 #include <fstream>
 
 #include "archive/archive_cipher.h"
-#include "archive/key_file.h"
 #include "archive_test_util.h"
 
 namespace quendra::archive {

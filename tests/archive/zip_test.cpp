@@ -44,9 +44,9 @@ TEST(CollectFiles, FollowsTheChoicesOfTheWindow) {
   fs::create_directory_symlink(dir.path(), dir.path() / "study/loop");
   const std::string root = dir / "study";
   using V = std::vector<std::string>;
-  EXPECT_EQ(Names(CollectFiles(root, ArchiveSource::Folder, true)),
-            (V{"A.QES", "a.rec", "noext", "notes.txt", "sub/b.chk", "sub/deep/c.log",
-               "sub/deep/d.doc"}));
+  EXPECT_EQ(
+      Names(CollectFiles(root, ArchiveSource::Folder, true)),
+      (V{"A.QES", "a.rec", "noext", "notes.txt", "sub/b.chk", "sub/deep/c.log", "sub/deep/d.doc"}));
   EXPECT_EQ(Names(CollectFiles(root, ArchiveSource::Folder, false)),
             (V{"A.QES", "a.rec", "noext", "notes.txt"}));
   EXPECT_EQ(Names(CollectFiles(root, ArchiveSource::ProgramFiles, true)),
@@ -149,9 +149,9 @@ TEST(Unzip, HostileEntriesStayInsideTheTarget) {
   // The link entry is not made; the file "through" it lands in a real folder.
   EXPECT_FALSE(fs::is_symlink(target + "/link"));
   EXPECT_EQ(ReadBytes(target + "/link/through.txt"), "through\r\n");
-  EXPECT_EQ(r.skipped, (std::vector<std::string>{"../outside.txt", "sub/../../up.txt",
-                                                 "/tmp/absolute.txt", "C:/drive.txt",
-                                                 "..\\back.txt", "link"}));
+  EXPECT_EQ(r.skipped,
+            (std::vector<std::string>{"../outside.txt", "sub/../../up.txt", "/tmp/absolute.txt",
+                                      "C:/drive.txt", "..\\back.txt", "link"}));
   // Nothing anywhere above the target.
   int outside = 0;
   for (auto& e : fs::recursive_directory_iterator(dir.path()))
@@ -204,9 +204,9 @@ TEST(Unzip, ExistingFilesAreKeptUnlessReplacing) {
 TEST(Unzip, DamagedOrCancelledRunLeavesNoHalfFile) {
   ScratchDir dir;
   WriteBytes(dir / "src/big.log", Pattern(300000));
-  ASSERT_EQ(WriteZip(dir / "out.zip", CollectFiles(dir / "src", ArchiveSource::Folder, true), {})
-                .status,
-            ZipStatus::Done);
+  ASSERT_EQ(
+      WriteZip(dir / "out.zip", CollectFiles(dir / "src", ArchiveSource::Folder, true), {}).status,
+      ZipStatus::Done);
   // Flip a byte in the middle of the compressed data: the check sum fails.
   std::string bytes = ReadBytes(dir / "out.zip");
   bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x55);
