@@ -115,11 +115,44 @@ std::vector<std::string> FieldBlock(const core::TDatafileInfo& df, const core::T
 
 }  // namespace
 
+void DistinctCounter::add(std::string_view text) {
+  if (entries_.size() * 2 >= slots_.size()) grow();
+  const std::uint64_t h = std::hash<std::string_view>{}(text);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.entry == 0) {
+      entries_.push_back({h, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size()), 1});
+      arena_.append(text);
+      slot = {static_cast<std::uint32_t>(entries_.size()), tag};
+      return;
+    }
+    if (slot.tag != tag) continue;
+    Entry& e = entries_[slot.entry - 1];
+    if (e.hash == h && this->text(e) == text) {
+      ++e.count;
+      return;
+    }
+  }
+}
+
+void DistinctCounter::grow() {
+  std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t n = 0; n < entries_.size(); ++n) {
+    std::size_t i = entries_[n].hash & mask;
+    while (slots[i].entry != 0) i = (i + 1) & mask;
+    slots[i] = {n + 1, static_cast<std::uint32_t>(entries_[n].hash >> 32)};
+  }
+  slots_ = std::move(slots);
+}
+
 void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, const std::string& value,
                       CodebookFieldStats& s) {
   if (value.empty()) {
     ++s.missing;
-    ++s.distinct["."];
+    s.distinct.add(".");
     return;
   }
   if (f.Felttype == core::ftInteger || f.Felttype == core::ftFloat)
@@ -129,11 +162,7 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
   for (int i = 0; i < 3; ++i)
     if (!f.FMissingValues[static_cast<std::size_t>(i)].empty() && value == f.FMissingValues[static_cast<std::size_t>(i)])
       ++s.missingHits[3 + i];
-  auto it = s.distinct.find(value);
-  if (it == s.distinct.end())
-    s.distinct.emplace(value, 1);
-  else
-    ++it->second;
+  s.distinct.add(value);
   if (IsNumberField(f.Felttype)) {
     double x;
     try {
@@ -222,29 +251,34 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
                          type == core::ftUpperText || type == core::ftSoundex;
   if (labels || (plainType && distinct < 16)) {
     // Rows in the order of the stored (padded) texts.
-    std::vector<std::pair<std::string, const std::pair<const std::string, std::int64_t>*>> rows;
+    struct TableRow {
+      std::string padded, value;
+      std::int64_t count;
+    };
+    std::vector<TableRow> rows;
     std::size_t widest = 0;
-    for (const auto& entry : s.distinct) {
-      std::string padded = entry.first;
-      if (entry.first != "." && padded.size() < f.FLength)
+    for (const auto& entry : s.distinct.entries()) {
+      std::string value(s.distinct.text(entry));
+      std::string padded = value;
+      if (value != "." && padded.size() < f.FLength)
         padded = IsNumberField(type) ? core::RightJustify(padded, f.FLength) : core::LeftJustify(padded, f.FLength);
-      rows.emplace_back(std::move(padded), &entry);
-      widest = std::max(widest, entry.first.size());
+      widest = std::max(widest, value.size());
+      rows.push_back({std::move(padded), std::move(value), entry.count});
     }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return LessIgnoringCase(a.first, b.first); });
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return LessIgnoringCase(a.padded, b.padded); });
     int W = static_cast<int>(std::clamp<std::size_t>(widest, 6, 20));
     L.push_back("");
     L.push_back(Printf("     %18s:  %6s  %6s  %-*s  %s", "tabulation", "Freq.", "Pct.", W, "Value", "Label"));
     for (const auto& row : rows) {
-      const std::string& value = row.second->first;
+      const std::string& value = row.value;
       std::string shown = value.size() > 20 ? value.substr(0, 18) + ".." : value;
       std::string text;
       if (labels)
         text = core::ValueToLabel(value, labels);
       else if (type == core::ftBoolean)
         text = value == "N" ? "No" : value == "Y" ? "Yes" : value == "." ? "missing" : "";
-      double pct = used > 0 ? 100.0 * static_cast<double>(row.second->second) / static_cast<double>(used) : 0;
-      L.push_back(Printf("     %18s  %6lld  %6s  %*s  %s", "", static_cast<long long>(row.second->second),
+      double pct = used > 0 ? 100.0 * static_cast<double>(row.count) / static_cast<double>(used) : 0;
+      L.push_back(Printf("     %18s  %6lld  %6s  %*s  %s", "", static_cast<long long>(row.count),
                          Printf("%5.1f", pct).c_str(), W, shown.c_str(), text.c_str()));
     }
   } else if ((type == core::ftText || type == core::ftUpperText) && !s.examples.empty()) {

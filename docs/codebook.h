@@ -4,9 +4,8 @@
 // frequency table or examples, mean and standard deviation).
 
 #include <cstdint>
-#include <map>
+#include <string_view>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/datafile.h"
@@ -16,13 +15,39 @@
 
 namespace quendra::docs {
 
+// Distinct texts with a count each: one block of text and a flat table of
+// hashes, so a field with a million different values is counted without a
+// node, a string and a cache miss or two for every value.
+class DistinctCounter {
+ public:
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t offset, length;
+    std::int64_t count;
+  };
+  void add(std::string_view text);
+  std::size_t size() const { return entries_.size(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::string_view text(const Entry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
+
+ private:
+  void grow();
+  std::string arena_;
+  std::vector<Entry> entries_;
+  struct Slot {
+    std::uint32_t entry;  // 0 empty, else entry index + 1
+    std::uint32_t tag;    // high bits of the hash, so most misses never touch the entry
+  };
+  std::vector<Slot> slots_;
+};
+
 // What the codebook counts of one field over the records used.
 struct CodebookFieldStats {
   std::int64_t missing = 0;  // empty values and numbers that cannot be read
   double minimum = 1.7e308, maximum = -1.7e308;
   std::int64_t numbers = 0;  // numeric values read (mean and spread over these)
   double mean = 0, m2 = 0;   // running mean and sum of squared deviations
-  std::unordered_map<std::string, std::int64_t> distinct;  // trimmed value ("." for empty) -> count
+  DistinctCounter distinct;  // trimmed values ("." for empty) with their counts
   std::int64_t missingHits[6] = {};  // the three global, then the field's three missing values
   std::vector<std::string> examples;  // first five non-empty text values
 };

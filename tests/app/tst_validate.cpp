@@ -1,0 +1,147 @@
+// The Document-menu report flows driven as a user would: validate (file pair,
+// key list, options), count (files typed in, field) and codebook (file, checks).
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "app/codebook_flow.h"
+#include "app/count_flow.h"
+#include "app/editor_window.h"
+#include "app/select_files_form.h"
+#include "app/settings.h"
+#include "app/validate_flow.h"
+#include "tests/support/scripted_interaction.h"
+
+using namespace quendra::app;
+using quendra::testing::ScriptedInteraction;
+
+namespace {
+
+QString Fixture(const char* name) { return QStringLiteral(QUENDRA_FIXTURES "/docs/") + QString::fromLatin1(name); }
+
+struct Harness {
+  ScriptedInteraction ui;
+  Settings settings;
+  std::vector<std::unique_ptr<EditorWindow>> editors;
+  DocFlowContext context;
+  std::function<void(QDialog&)> onDialog;
+  Harness() {
+    context.ui = &ui;
+    context.settings = &settings;
+    context.newEditor = [this] {
+      editors.push_back(std::make_unique<EditorWindow>(ui));
+      return editors.back().get();
+    };
+    context.runDialog = [this](QDialog& d) {
+      if (onDialog) onDialog(d);
+      QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      return d.result() == QDialog::Accepted;
+    };
+  }
+  QString report() const { return editors.empty() ? QString() : QString::fromLatin1(editors.back()->text().c_str()); }
+};
+
+void Tick(QListWidget* list, const QString& startsWith) {
+  for (int r = 0; r < list->count(); ++r)
+    if (list->item(r)->text().startsWith(startsWith)) list->item(r)->setCheckState(Qt::Checked);
+}
+
+}  // namespace
+
+class TestValidate : public QObject {
+  Q_OBJECT
+ private slots:
+  void validateByKeyFindsThePlantedDifferences() {
+    Harness h;
+    h.context.runSelectFiles = [](TSelectFilesForm& form) {
+      form.setFirstName(Fixture("visits1.rec"));
+      form.setSecondName(Fixture("visits2.rec"));
+      form.accept();
+      return form.result() == QDialog::Accepted;
+    };
+    h.onDialog = [&](QDialog& d) {
+      auto* keys = d.findChild<QListWidget*>("KeyList");
+      QVERIFY(keys);
+      QCOMPARE(keys->count(), 3);  // ID, NAME, AGE
+      Tick(keys, "ID");
+      Tick(keys, "NAME");
+      Tick(keys, "AGE");
+      QVERIFY(h.ui.messages.empty());
+      // Back to ID alone; ignoring text fields greys out the letter-case option.
+      keys->item(1)->setCheckState(Qt::Unchecked);
+      keys->item(2)->setCheckState(Qt::Unchecked);
+      auto* text = d.findChild<QCheckBox*>("IgnoreText");
+      auto* caseBox = d.findChild<QCheckBox*>("IgnoreCase");
+      text->setChecked(true);
+      QVERIFY(!caseBox->isEnabled());
+      text->setChecked(false);
+    };
+    QVERIFY(ValidateCommand(h.context));
+    const QString r = h.report();
+    QVERIFY2(r.contains("   AGE = 41                            |   AGE = 14"), qPrintable(r));
+    QVERIFY(r.contains("Fields used as index keys:\r\n  ID\r\n"));
+    QVERIFY(r.contains("Records missing in data file 1:           1"));
+    QCOMPARE(h.editors.back()->kind(), EditorKind::Documentation);
+  }
+
+  void fourthKeyIsRefused() {
+    Harness h;
+    h.context.runSelectFiles = [](TSelectFilesForm& form) {
+      form.setFirstName(Fixture("survey.rec"));
+      form.setSecondName(Fixture("survey.rec"));
+      form.accept();
+      return form.result() == QDialog::Accepted;
+    };
+    h.onDialog = [&](QDialog& d) {
+      auto* keys = d.findChild<QListWidget*>("KeyList");
+      for (int r = 0; r < 4; ++r) keys->item(r)->setCheckState(Qt::Checked);
+      QCOMPARE(keys->item(3)->checkState(), Qt::Unchecked);
+      QCOMPARE(h.ui.messages.size(), std::size_t{1});
+      QCOMPARE(QString::fromStdString(h.ui.messages[0].text), QStringLiteral("A maximum of 3 can be selected."));
+    };
+    QVERIFY(ValidateCommand(h.context));
+    QVERIFY(h.report().contains("The data in the two data files are the same, given the selected options"));
+    QVERIFY(h.report().contains("Fields used as index keys:\r\n  ID\r\n  AGE\r\n  WEIGHT\r\n"));
+  }
+
+  void countFromTypedNames() {
+    Harness h;
+    h.onDialog = [&](QDialog& d) {
+      QTest::keyClicks(d.findChild<QLineEdit*>("FilenameEdit"), Fixture("sites_a.rec") + "," + Fixture("sites_b"));
+      QTest::mouseClick(d.findChild<QPushButton*>("AddButton"), Qt::LeftButton);
+      QCOMPARE(d.findChild<QListWidget*>("EvalList")->count(), 2);
+      QCOMPARE(d.findChild<QListWidget*>("FieldList")->count(), 1);  // SITE; chosen by itself on OK
+    };
+    QVERIFY(CountCommand(h.context));
+    QVERIFY2(h.report().contains("3 different values for SITE found"), qPrintable(h.report()));
+  }
+
+  void countRefusesAnEmptyList() {
+    Harness h;
+    QVERIFY(!CountCommand(h.context));
+    QCOMPARE(QString::fromStdString(h.ui.messages.at(0).text), QStringLiteral("No files selected for evaluation"));
+  }
+
+  void codebookWithAllChecksIsRemembered() {
+    Harness h;
+    h.context.askDataFile = [](const QString&, const QString&, const QString&) { return Fixture("survey.rec"); };
+    h.onDialog = [&](QDialog& d) { d.findChild<QRadioButton*>("AllChecks")->setChecked(true); };
+    QVERIFY(CodebookCommand(h.context));
+    QVERIFY(h.settings.showAllChecks);
+    const QString r = h.report();
+    QVERIFY2(r.startsWith("CODEBOOK\r\n"), qPrintable(r.left(200)));
+    QVERIFY(r.contains("                 checks:  AGE"));
+    QVERIFY(h.editors.back()->windowTitle().contains("Codebook based on") ||
+            h.editors.back()->fileName().contains("Codebook based on"));
+  }
+};
+
+QTEST_MAIN(TestValidate)
+#include "tst_validate.moc"
