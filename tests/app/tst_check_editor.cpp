@@ -3,6 +3,7 @@
 // range and jumps boxes typed into, the lists chosen, E&dit and the value
 // label editor answered through their windows, and the check file read back.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include "app/add_checks_flow.h"
 #include "app/check_editor_window.h"
 #include "app/data_form_window.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "app/value_label_editor.h"
 #include "checks/check_obj.h"
@@ -204,6 +206,38 @@ class TestCheckEditor : public QObject {
     area.closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!editor_);
+  }
+
+  // The Checks menu of the main window asks for the data file and opens its
+  // form in check-editing mode, titled for it, with the editor beside it.
+  void checksMenuOpensTheFormInTheMainWindow() {
+    app::AppContext context;
+    context.ui = &ui_;
+    context.programDir = dir_.path();
+    context.settings = Settings::Defaults(1280, 1024);
+    context.settings.welcomeWin = false;
+    app::MainWindow w(context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString rec = rec_;
+    WhenModalOpens([rec](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->windowTitle(), QString::fromStdString(core::GetText(20500)));
+      dialog->selectFile(rec);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.action(1202)->trigger();
+    auto* e = w.findChild<CheckEditorWindow*>();
+    QVERIFY(e);
+    editor_ = e;
+    QCOMPARE(e->form().windowTitle(), QString::fromStdString(core::Format(core::GetText(20504), {"form.rec"})));
+    QVERIFY(w.mdiArea()->subWindowList().size() == 1);
+    QVERIFY(checks::ProcessReviseMode());
+    ui_.answers = {core::mbNo};
+    QVERIFY(w.CloseAll());
+    QVERIFY(!editor_);
+    QVERIFY(!checks::ProcessReviseMode());
   }
 
   void rangeAndLegalValuesAreSaved() {
