@@ -10,6 +10,7 @@
 
 #include "core/crypto.h"
 #include "core/datafile.h"
+#include "core/durable_file.h"
 #include "core/error.h"
 #include "core/make_datafile.h"
 #include "core/rec_file.h"
@@ -268,8 +269,9 @@ std::string IncompatibleMessage(const TeField& o, const TeField& n) {
 
 // Replaces rec by work, keeping rec as old. The data file name exists at
 // every moment: the previous file gets a second name first, then the work
-// file replaces it in one step.
+// file, flushed to the disk, replaces it in one step (see durable_file.h).
 bool SwapFiles(const std::string& rec, const std::string& work, const std::string& old) {
+  if (!SyncFile(work)) return false;
   std::error_code ec;
   fs::remove(fs::path(old), ec);
   fs::create_hard_link(fs::path(rec), fs::path(old), ec);
@@ -279,7 +281,9 @@ bool SwapFiles(const std::string& rec, const std::string& work, const std::strin
     if (ec) return false;
   }
   fs::rename(fs::path(work), fs::path(rec), ec);
-  return !ec;
+  if (ec) return false;
+  SyncFolderOf(rec);  // a folder that cannot be flushed still holds the new name
+  return true;
 }
 
 }  // namespace
@@ -458,6 +462,16 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
   newDf->FileLabel = oldDf->FileLabel;
   newDf->Key = oldDf->Key;
   newDf->QesFileName = qes;
+  // A new password is asked for the data file the user knows, not for its work file.
+  bool needsKey = false;
+  for (const auto& f : newDf->FieldList) needsKey = needsKey || f->Felttype == ftCrypt;
+  if (needsKey && newDf->Key.empty()) {
+    newDf->RecFileName = rec;
+    if (!AskNewPassword(ui, *newDf)) {
+      result.status = ReviseStatus::Cancelled;
+      return result;
+    }
+  }
   std::string work = ReviseWorkFileName(rec);
   newDf->RecFileName = work;
   WorkFileGuard guard(work);
