@@ -54,11 +54,34 @@ bool TextOptions(const ParsedArgs& p, exchange::ExportOptions& o) {
   return true;
 }
 
+// --stata-version and --name-case of a Stata export (the name case of a Stata
+// file has its own setting, lower case unless asked).
+bool StataOptions(const ParsedArgs& p, exchange::ExportOptions& o) {
+  if (auto v = p.value("--stata-version")) {
+    if (*v == "4" || *v == "5") o.stataVersion = 4;
+    else if (*v == "6" || *v == "7" || *v == "8") o.stataVersion = std::stoi(*v);
+    else {
+      UsageError("export", "--stata-version is 4, 6, 7 or 8");
+      return false;
+    }
+  }
+  if (auto c = p.value("--name-case")) {
+    if (*c == "upper") o.stataNameCase = 0;
+    else if (*c == "lower") o.stataNameCase = 1;
+    else if (*c == "asis") o.stataNameCase = 2;
+    else {
+      UsageError("export", "--name-case is upper, lower or asis");
+      return false;
+    }
+  }
+  return true;
+}
+
 int RunExport(const std::vector<std::string>& args) {
   std::vector<std::string> flags = RecordSelectionFlags();
   flags.insert(flags.end(), {"--no-qualifier", "--no-names"});
   std::vector<std::string> values = RecordSelectionValues();
-  values.insert(values.end(), {"--separator", "--name-case"});
+  values.insert(values.end(), {"--separator", "--name-case", "--stata-version"});
   ParsedArgs p = ParseArgs(args, flags, values);
   if (!p.error.empty()) return UsageError("export", p.error);
   if (p.positional.size() != 3) return UsageError("export", "give a format, a data file and an output file");
@@ -66,11 +89,13 @@ int RunExport(const std::vector<std::string>& args) {
   const FormatName* format = nullptr;
   for (const auto& f : kFormats)
     if (p.positional[0] == f.name) format = &f;
-  if (!format) return UsageError("export", "unknown format " + p.positional[0] + " (text or rec)");
+  if (!format) return UsageError("export", "unknown format " + p.positional[0] + " (text, rec or stata)");
   const exchange::ExportKind kind = format->kind;
+  const bool stata = kind == exchange::ExportKind::Stata;
   if (kind != exchange::ExportKind::Text &&
-      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || p.has("--name-case")))
+      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || (p.has("--name-case") && !stata)))
     return UsageError("export", "--separator, --no-qualifier, --no-names and --name-case are for text");
+  if (!stata && p.has("--stata-version")) return UsageError("export", "--stata-version is for stata");
 
   TerminalInteraction ui;
   InstallInterruptHandler();
@@ -82,7 +107,7 @@ int RunExport(const std::vector<std::string>& args) {
   exchange::ExportOptions options = exchange::DefaultExportOptions(*df, kind);
   options.outputFile = p.positional[2];
   if (!ApplyRecordSelection("export", p, *df, options)) return kExitFailure;
-  if (!TextOptions(p, options)) return kExitFailure;
+  if (!(stata ? StataOptions(p, options) : TextOptions(p, options))) return kExitFailure;
 
   if (!exchange::ValidateExport(ui, kind, df->RecFileName, options).ok) return kExitFailure;
   const exchange::ExportResult result = exchange::RunExport(ui, *df, kind, options);
@@ -100,11 +125,12 @@ int RunExport(const std::vector<std::string>& args) {
 }
 
 REGISTER_COMMAND(Command{
-    "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec)",
+    "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec, stata)",
     "  FORMAT             text: delimited text, Windows-1252, CR LF line ends;\n"
-    "                     rec: a new data file with a check file holding the value labels\n"
+    "                     rec: a new data file with a check file holding the value labels;\n"
+    "                     stata: a Stata .dta file with labels and value labels\n"
     "  REC                the data file; its check file supplies keys, labels, missing values\n"
-    "  OUT                the output file (.txt for text, .rec for rec; the extension is\n"
+    "  OUT                the output file (.txt for text, .rec for rec, .dta for stata; the extension is\n"
     "                     added when missing). An existing OUT is replaced only with --yes,\n"
     "                     and only once the new file is complete.\n"
     QUENDRA_RECORD_SELECTION_HELP
@@ -114,6 +140,10 @@ REGISTER_COMMAND(Command{
     "                     separator or a quote are always quoted)\n"
     "  --no-names         no line of field names first\n"
     "  --name-case CASE   field names upper (default), lower or asis\n"
+    "  stata:\n"
+    "  --stata-version V  4 (also read by Stata 5), 6, 7 or 8 (default 6); version 8 keeps\n"
+    "                     the missing values as .a, .b and .c\n"
+    "  --name-case CASE   variable names upper, lower (default) or asis\n"
     "  Encrypted fields are decrypted when the password comes with --password-stdin; for\n"
     "  rec a second line gives the new file's password.\n"
     "  Exit status: 0 exported, 2 failure (nothing is left under OUT).\n",

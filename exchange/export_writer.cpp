@@ -1,6 +1,10 @@
 #include "exchange/export_writer.h"
 
 #include "exchange/datafile_writer.h"
+#include "exchange/dbase/dbase_writer.h"
+#include "exchange/excel/xls_writer.h"
+#include "exchange/spss_sas/command_file_writer.h"
+#include "exchange/stata/stata_writer.h"
 #include "exchange/text_writer.h"
 
 namespace quendra::exchange {
@@ -9,6 +13,11 @@ std::unique_ptr<ExportWriter> MakeExportWriter(ExportKind kind) {
   switch (kind) {
     case ExportKind::Text: return std::make_unique<TextWriter>();
     case ExportKind::DataFile: return std::make_unique<DataFileWriter>();
+    case ExportKind::Stata: return std::make_unique<StataWriter>();
+    case ExportKind::DBase: return std::make_unique<DBaseWriter>();
+    case ExportKind::Excel: return std::make_unique<ExcelWriter>();
+    case ExportKind::Spss: return std::make_unique<CommandFileWriter>(CommandFileWriter::Package::Spss);
+    case ExportKind::Sas: return std::make_unique<CommandFileWriter>(CommandFileWriter::Package::Sas);
     default: return nullptr;
   }
 }

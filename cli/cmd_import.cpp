@@ -1,0 +1,98 @@
+// quendra-cli import: read a file of another program into a new data file.
+
+#include <filesystem>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/terminal_interaction.h"
+#include "core/texts.h"
+#include "exchange/stata/stata_reader.h"
+
+namespace quendra::cli {
+namespace {
+
+int ImportStata(const ParsedArgs& p, TerminalInteraction& ui, int nameCase) {
+  exchange::StataImportRequest request;
+  request.stataFile = p.positional[1];
+  request.dataFile = p.positional[2];
+  request.nameCase = nameCase;
+  const exchange::StataImportResult result = exchange::ImportStataFile(ui, request);
+  switch (result.status) {
+    case exchange::StataImportStatus::Imported: return kExitDone;
+    default: return kExitFailure;
+  }
+}
+
+// One entry per format; each takes the parsed arguments (format, input, output).
+struct ImportFormat {
+  const char* name;
+  const char* inputExtension;  // lower case
+  int (*run)(const ParsedArgs& p, TerminalInteraction& ui, int nameCase);
+};
+constexpr ImportFormat kFormats[] = {
+    {"stata", ".dta", ImportStata},
+};
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return ext;
+}
+
+int RunImport(const std::vector<std::string>& args) {
+  ParsedArgs p = ParseArgs(args, {}, {"--name-case"});
+  if (!p.error.empty()) return UsageError("import", p.error);
+  if (p.positional.size() != 3) return UsageError("import", "give a format, the file to import and a new data file");
+  const ImportFormat* format = nullptr;
+  std::string names;
+  for (const auto& f : kFormats) {
+    if (p.positional[0] == f.name) format = &f;
+    names += names.empty() ? f.name : std::string(", ") + f.name;
+  }
+  if (!format) return UsageError("import", "unknown format " + p.positional[0] + " (" + names + ")");
+  int nameCase = 0;
+  if (auto c = p.value("--name-case")) {
+    if (*c == "upper") nameCase = 0;
+    else if (*c == "lower") nameCase = 1;
+    else if (*c == "asis") nameCase = 2;
+    else return UsageError("import", "--name-case is upper, lower or asis");
+  }
+
+  const std::string& input = p.positional[1];
+  std::string& output = p.positional[2];
+  if (LowerExtension(input) != format->inputExtension)
+    return UsageError("import", core::Format(core::GetText(20140), {std::string(format->inputExtension)}));
+  if (std::filesystem::path(output).extension().empty()) output += ".rec";
+  if (LowerExtension(output) != ".rec") return UsageError("import", core::Format(core::GetText(20142), {".REC"}));
+  TerminalInteraction ui;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(input, ec)) {
+    PrintMessage("error: " + core::Format(core::GetText(22126), {input}));
+    return kExitFailure;
+  }
+  if (std::filesystem::exists(output, ec) && !Globals().yes) {
+    PrintMessage("error: " + core::Format(core::GetText(20444), {output}) + " " + core::GetText(20446) +
+                 " (--yes replaces it once the import is complete)");
+    return kExitFailure;
+  }
+  InstallInterruptHandler();
+  return format->run(p, ui, nameCase);
+}
+
+REGISTER_COMMAND(Command{
+    "import", "import FORMAT FILE OUT.rec [options]", "import a file of another program into a new data file",
+    "  FORMAT             stata: a Stata .dta file of version 4/5, 6, 7 or 8, either byte\n"
+    "                     order; its value labels (and the missing values .a, .b, .c)\n"
+    "                     go to OUT.chk\n"
+    "  FILE               the file to import\n"
+    "  OUT.rec            the new data file. An existing file is replaced only with --yes,\n"
+    "                     and only once the import is complete; an existing check file is\n"
+    "                     replaced only with --yes.\n"
+    "  --name-case CASE   field names upper (default), lower or asis\n"
+    "  Exit status: 0 imported, 2 failure (nothing is left under OUT).\n",
+    RunImport});
+
+}  // namespace
+}  // namespace quendra::cli
