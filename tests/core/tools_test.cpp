@@ -7,6 +7,7 @@
 
 #include "core/rec_file.h"
 #include "core/rec_reader.h"
+#include "core/rec_writer.h"
 #include "core/texts.h"
 #include "core/tools/compress.h"
 #include "core/tools/file_tools.h"
@@ -175,6 +176,51 @@ TEST_F(ToolsTest, CompressCancelledFromTheProgressWindowChangesNothing) {
   EXPECT_TRUE(Mentions(ui, GetText(23602)));
   EXPECT_EQ(ReadBytes(rec), original);
   EXPECT_TRUE(NoWorkFiles());
+}
+
+TEST_F(ToolsTest, EncryptedFieldsNeedThePasswordToCompressButNotToPack) {
+  const std::string secret = dir.file("secret.rec");
+  {
+    ScriptedInteraction ui;
+    auto df = NewDataFileInfo();
+    df->RecFileName = secret;
+    df->FieldList.push_back(testing::MakeField("ID", ftInteger, 4, "ID"));
+    df->FieldList.push_back(testing::MakeField("NAME", ftCrypt, 20, "Name"));
+    df->Key = SecretString(std::string("sesame12"));
+    ASSERT_EQ(CreateDataFile(ui, *df), CreateResult::Created);
+    auto out = RecWriter::Append(*df);
+    for (const char* name : {"Ann", "Bob"}) {
+      df->FieldList[0]->FFieldText = "1";
+      df->FieldList[1]->FFieldText = name;
+      df->CurRecDeleted = std::string(name) == "Bob";
+      WriteNextRecord(*df, *out);
+    }
+    out->Close();
+  }
+  const std::string before = ReadBytes(secret);
+  ScriptedInteraction noPassword;  // the password question is cancelled
+  noPassword.answers = {mbOK};
+  EXPECT_EQ(CompressDataFile(noPassword, secret).status, ToolStatus::Failed);
+  EXPECT_EQ(ReadBytes(secret), before);
+
+  ScriptedInteraction withPassword;
+  withPassword.answers = {mbOK};
+  withPassword.passwords = {std::string("sesame12")};
+  ASSERT_EQ(CompressDataFile(withPassword, secret).status, ToolStatus::Done);
+  EXPECT_EQ(Widths(secret), (std::vector<int>{1, 4}));  // "Ann" encrypted takes 4 characters
+
+  ScriptedInteraction pack;  // no password asked: values are copied as stored
+  pack.answers = {mbOK, mbOK};
+  ASSERT_EQ(PackDataFile(pack, secret).status, ToolStatus::Done);
+  EXPECT_TRUE(pack.passwordRequests.empty());
+  ScriptedInteraction read;
+  read.passwords = {std::string("sesame12")};
+  auto df = NewDataFileInfo();
+  df->RecFileName = secret;
+  ASSERT_TRUE(OpenDataFile(read, *df));
+  ASSERT_EQ(df->NumRecords, 1);
+  ReadRecord(read, *df, 1);
+  EXPECT_EQ(df->FieldList[1]->FFieldText, "Ann");
 }
 
 TEST_F(ToolsTest, NewFieldNamesAreCheckedAsTyped) {
