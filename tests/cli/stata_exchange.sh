@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# export stata and import stata: every version's file read by readstat and by
+# pandas and compared with dump (values, variable labels, value labels,
+# missing codes), imports of our own exports and of generated files in both
+# byte orders, and bad input that must leave nothing behind.
+set -uo pipefail
+cli=$(realpath "$1")
+src=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+gen="$src/tests/fixtures/stata/make_dta.py"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect() {  # expect STATUS DESCRIPTION -- command...
+  local want=$1 what=$2
+  shift 3
+  "$@" >out.txt 2>err.txt
+  local got=$?
+  if [ "$got" -ne "$want" ]; then fail "$what: exit $got, expected $want"; cat err.txt; fi
+}
+contains() {  # contains FILE TEXT DESCRIPTION
+  grep -qF -- "$2" "$1" || fail "$3: '$2' not in $1"
+}
+if ! command -v readstat >/dev/null || ! command -v extract_metadata >/dev/null; then
+  echo "readstat is missing (scripts/install-deps installs it)"; exit 1
+fi
+
+printf 'Stata test\r\nId <IDNUM>\r\nName ____________________\r\nSex #\r\nAnswer #\r\nSmoker <Y>\r\nWeight ###.##\r\nCount ####\r\nBig ##########\r\nBorn <dd/mm/yyyy>\r\nVisit <mm/dd/yyyy>\r\nSndx <S     >\r\n' >t.qes
+expect 0 "make" -- "$cli" make t.qes t.rec
+"$py" - t.rec <<'PY' || fail "writing the records"
+import sys
+path = sys.argv[1]
+lines = open(path, 'rb').read().split(b'\r\n')
+count = int(lines[0].split()[0])
+fields = [(int(l[32:36]), int(l[36:40])) for l in lines[1:1 + count] if int(l[36:40])]
+rows = [
+    (["1", "Hansen", "1", "1", "Y", "70.50", "12", "1234567890", "01/01/1960", "02/01/2004", "H-525"], False),
+    (["2", "Alder", "2", "2", "N", "", "-3", "", "31/12/1959", "", ""], False),
+    (["3", "Gone", "1", "1", "Y", "1.00", "4", "5", "15/06/1990", "12/31/1970", "G-500"], True),
+    (["4", "\u00c6r\u00f8", "9", "8", "", "0.00", "9999", "-5", "", "02/29/2000", "-000"], False),
+    (["5", "", "", "", "", "-2.25", "", "", "29/02/2000", "", ""], False),
+]
+out = bytearray()
+for values, deleted in rows:
+    text = b''
+    for (kind, length), v in zip(fields, values):
+        b = v.encode('cp1252')
+        text += b.rjust(length) if kind in (0, 12) or kind >= 100 else b.ljust(length)
+    chunks = [text[i:i + 78] for i in range(0, len(text), 78)]
+    for i, c in enumerate(chunks):
+        out += c + (b'?' if deleted and i == len(chunks) - 1 else b'!') + b'\r\n'
+open(path, 'ab').write(out)
+PY
+# Labels: SEX and ANSWER share one set under two spellings; 9 and 8 are missing values.
+printf 'LABELBLOCK\r\n  LABEL "yes no"\r\n    1 Male\r\n    2 "Female person"\r\n  END\r\nEND\r\n\r\nSEX\r\n  COMMENT LEGAL USE "yes no"\r\n  MISSINGVALUE 9 8\r\nEND\r\n\r\nANSWER\r\n  COMMENT LEGAL USE "YES NO"\r\n  MISSINGVALUE 9 8\r\nEND\r\n' >t.chk
+expect 0 "dump" -- "$cli" dump --no-deleted t.rec
+cp out.txt dump.txt
+
+for v in 4 6 7 8; do
+  expect 0 "export version $v" -- "$cli" export stata t.rec t$v.dta --stata-version $v
+  [ "$v" = 4 ] && contains err.txt "truncated to 8 characters" "version 4 label warning"
+  contains err.txt "4 records exported" "export $v message"
+  readstat t$v.dta readstat$v.csv >/dev/null 2>&1 || fail "readstat reads version $v"
+  extract_metadata t$v.dta meta$v.json >/dev/null 2>&1 || fail "readstat metadata of version $v"
+  "$py" - "$v" dump.txt readstat$v.csv meta$v.json t$v.dta <<'PY' || fail "version $v read by readstat and pandas"
+import csv, datetime, json, math, sys
+import pandas
+v, dump, rcsv, meta, dta = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+rows = [l.split('\t') for l in open(dump, encoding='utf-8').read().split('\n') if l]
+names = [n.lower() for n in rows[0]]
+rows = rows[1:]
+day0 = datetime.date(1960, 1, 1)
+def days(text, order):
+    if not text: return None
+    a, b, y = text.split('/')
+    d, m = (int(a), int(b)) if order == 'dmy' else (int(b), int(a))
+    return (datetime.date(int(y), m, d) - day0).days
+def want(name, text):
+    """What a reader must see for a dump value: a number, a text or None (missing)."""
+    if name in ('name', 'sndx'): return text
+    if name == 'smoker': return None if text == '' else (1 if text == 'Y' else 0)
+    if name == 'born': return days(text, 'dmy')
+    if name == 'visit': return days(text, 'mdy')
+    if text == '': return None
+    if v == 8 and name in ('sex', 'answer') and text in ('9', '8'): return None
+    return float(text)
+def same(got, exp, where):
+    if exp is None:
+        assert got is None or (isinstance(got, float) and math.isnan(got)) or got == '', f'{where}: {got!r} is not missing'
+    elif isinstance(exp, str):
+        assert got == exp, f'{where}: {got!r} != {exp!r}'
+    else:
+        assert got is not None and abs(float(got) - exp) < 1e-9, f'{where}: {got!r} != {exp!r}'
+# readstat
+with open(rcsv, encoding='utf-8', newline='') as f:
+    rs = list(csv.reader(f))
+assert [n for n in rs[0]] == names, rs[0]
+assert len(rs) - 1 == len(rows), 'record count'
+for r, (got, exp) in enumerate(zip(rs[1:], rows)):
+    for n, g, e in zip(names, got, exp):
+        w = want(n, e)
+        same(None if g == '' and not isinstance(w, str) else g if isinstance(w, str) else float(g), w, f'readstat v{v} row {r} {n}')
+m = json.load(open(meta))
+labels = {x['name']: x.get('label') for x in m['variables']}
+assert labels['name'] == 'Name' and labels['weight'] == 'Weight', labels
+cats = {x['name']: x.get('categories') for x in m['variables']}
+exp_cats = [{'code': 1, 'label': 'Male'}, {'code': 2, 'label': 'Female p' if v == 4 else 'Female person'}]
+assert cats['sex'] == exp_cats and cats['answer'] == exp_cats, cats
+# pandas
+r = pandas.io.stata.StataReader(dta)
+df = r.read(convert_categoricals=False, convert_dates=False, convert_missing=(v == 8))
+assert list(df.columns) == names
+for i, exp in enumerate(rows):
+    for n, e in zip(names, exp):
+        g = df[n].iloc[i]
+        w = want(n, e)
+        if v == 8 and isinstance(g, pandas.io.stata.StataMissingValue):
+            g = None
+        same(g if isinstance(w, str) or g is None else float(g), w, f'pandas v{v} row {i} {n}')
+assert r.variable_labels()['born'] == 'Born'
+if v >= 7:
+    assert r.value_labels() == {'YES_NO': {1: 'Male', 2: 'Female person'}}, r.value_labels()
+if v == 8:
+    # the missing values arrive as the extended codes .a and .b
+    sex = list(df['sex'])
+    assert str(sex[2]) == '.a' and str(list(df['answer'])[2]) == '.b', (sex, list(df['answer']))
+PY
+done
+
+# What our own import makes of each export.
+for v in 4 6 7 8; do
+  expect 0 "import version $v" -- "$cli" import stata t$v.dta back$v.rec
+  contains err.txt "4 records imported" "import $v message"
+  [ -f back$v.chk ] || fail "import $v: no check file"
+  contains back$v.not "Data file created by importing Stata file t$v.dta" "import $v notes"
+  expect 0 "dump import $v" -- "$cli" dump back$v.rec
+  "$py" - dump.txt out.txt "$v" <<'PY' || fail "import of version $v gives the exported values"
+import sys
+a = [l.split('\t') for l in open(sys.argv[1], encoding='utf-8').read().split('\n') if l]
+b = [l.split('\t') for l in open(sys.argv[2], encoding='utf-8').read().split('\n') if l]
+v = int(sys.argv[3])
+assert len(a) == len(b)
+for ra, rb in zip(a[1:], b[1:]):
+    d = dict(zip(a[0], ra)); e = dict(zip(b[0], rb))
+    for k in ('ID', 'NAME', 'COUNT', 'BIG', 'BORN', 'SNDX'):
+        assert d[k] == e[k], (k, d[k], e[k])
+    assert (float(d['WEIGHT']) if d['WEIGHT'] else None) == (float(e['WEIGHT']) if e['WEIGHT'] else None)
+    if v < 8 or d['SEX'] not in ('9', '8'):
+        assert d['SEX'] == e['SEX'], (d['SEX'], e['SEX'])
+    else:
+        assert e['SEX'] in ('9999', '8888'), e['SEX']
+PY
+done
+contains back7.chk "LABEL yes_no" "imported label set"
+contains back8.chk "MISSINGVALUE 9999 8888 7777" "imported missing values"
+
+# Generated files of every dialect in both byte orders.
+for f in 105 108 110 111 113; do
+  for o in big little; do
+    "$py" "$gen" $f $o g.dta || fail "generating $f $o"
+    rm -f g.rec g.chk g.not
+    expect 0 "import $f $o" -- "$cli" import stata g.dta g.rec
+    expect 0 "dump $f $o" -- "$cli" dump g.rec
+    printf 'B\tI\tL\tD\tS\tDT\n1\t-300\t123456\t12.50\tOdense\t01/01/1960\n-5\t32000\t-7\t-0.25\tAarhus\t01/02/2004\n' >want.txt
+    if [ $f = 113 ]; then printf '8888\t\t\t777777.77\t\t\n' >>want.txt; else printf '\t\t\t\t\t\n' >>want.txt; fi
+    cmp -s out.txt want.txt || { fail "values of $f $o"; diff out.txt want.txt; }
+    contains g.chk "LABEL yn" "$f $o labels"
+    contains g.chk "-5  No" "$f $o label entry"
+    expect 0 "info $f $o" -- "$cli" info g.rec
+    contains out.txt "Small number" "$f $o variable label"
+  done
+done
+
+# Bad input: a clear message, exit 2 and no data file.
+"$py" "$gen" 113 big good.dta
+size=$(stat -c %s good.dta)
+for cut in 1 3 50 120 200 330 $((size - 30)) $((size - 3)); do
+  "$py" "$gen" 113 big cut.dta truncate $cut
+  rm -f cut.rec
+  expect 2 "truncated at $cut" -- "$cli" import stata cut.dta cut.rec
+  [ -e cut.rec ] && fail "truncated at $cut left cut.rec"
+  grep -q "Stata file" err.txt || fail "truncated at $cut: no clear message"; 
+done
+"$py" - good.dta many.dta <<'PY'
+import sys
+d = bytearray(open(sys.argv[1], 'rb').read())
+d[6:10] = (1000000).to_bytes(4, 'big')  # more records than the file holds
+open(sys.argv[2], 'wb').write(d)
+PY
+expect 2 "record count beyond the bytes" -- "$cli" import stata many.dta many.rec
+contains err.txt "declares 1000000 records" "record count message"
+[ -e many.rec ] && fail "record count beyond the bytes left many.rec"
+printf 'xyz' >junk.dta
+expect 2 "not a Stata file" -- "$cli" import stata junk.dta junk.rec
+contains err.txt "Unknown version of Stata file" "junk message"
+cp t.rec keep.rec
+expect 2 "existing data file" -- "$cli" import stata good.dta keep.rec
+cmp -s t.rec keep.rec || fail "an existing data file was touched"
+expect 2 "bad version" -- "$cli" export stata t.rec x.dta --stata-version 5x
+expect 2 "stata option for text" -- "$cli" export text t.rec x.txt --stata-version 8
+expect 2 "wrong extension" -- "$cli" export stata t.rec x.txt
+[ -e x.dta ] && fail "refused exports left x.dta"
+
+# An illegal date stops the export and leaves no file.
+sed 's/31\/12\/1959/31\/02\/1959/' t.rec >bad.rec
+cp t.chk bad.chk
+expect 2 "illegal date" -- "$cli" export stata bad.rec bad.dta
+contains err.txt "Illegal date found in record # 2, field BORN" "illegal date message"
+[ -e bad.dta ] && fail "illegal date left bad.dta"
+
+# Name case.
+expect 0 "upper names" -- "$cli" export stata t.rec up.dta --name-case upper --stata-version 8
+"$py" -c "import pandas,sys; assert list(pandas.read_stata('up.dta').columns)[:2] == ['ID', 'NAME']" ||
+  fail "upper-case names"
+
+[ "$failures" -eq 0 ] && echo "all Stata tests passed"
+exit $((failures > 0))
