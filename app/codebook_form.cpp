@@ -44,7 +44,9 @@ TCodebookForm::TCodebookForm(const core::TDatafileInfo& df, bool showAllChecks, 
   from_->setObjectName(QStringLiteral("FromRecord"));
   to_ = new QLineEdit(QString::number(df.NumRecords), records);
   to_->setObjectName(QStringLiteral("ToRecord"));
-  range->addWidget(new QLabel(Tr(25656), records));
+  auto* fromLabel = new QLabel(Tr(25656), records);
+  fromLabel->setBuddy(from_);
+  range->addWidget(fromLabel);
   range->addWidget(from_);
   range->addWidget(new QLabel(Tr(25658), records));
   range->addWidget(to_);

@@ -48,6 +48,15 @@ struct Harness {
   QString report() const { return editors.empty() ? QString() : QString::fromLatin1(editors.back()->text().c_str()); }
 };
 
+// With QUENDRA_SCREENSHOTS set to a folder, the dialog is saved there as a picture.
+void Picture(QDialog& d, const char* name) {
+  const QString folder = qEnvironmentVariable("QUENDRA_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  d.show();
+  d.adjustSize();
+  d.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
 void Tick(QListWidget* list, const QString& startsWith) {
   for (int r = 0; r < list->count(); ++r)
     if (list->item(r)->text().startsWith(startsWith)) list->item(r)->setCheckState(Qt::Checked);
@@ -82,6 +91,7 @@ class TestValidate : public QObject {
       text->setChecked(true);
       QVERIFY(!caseBox->isEnabled());
       text->setChecked(false);
+      Picture(d, "validate-dialog.png");
     };
     QVERIFY(ValidateCommand(h.context));
     const QString r = h.report();
@@ -118,6 +128,7 @@ class TestValidate : public QObject {
       QTest::mouseClick(d.findChild<QPushButton*>("AddButton"), Qt::LeftButton);
       QCOMPARE(d.findChild<QListWidget*>("EvalList")->count(), 2);
       QCOMPARE(d.findChild<QListWidget*>("FieldList")->count(), 1);  // SITE; chosen by itself on OK
+      Picture(d, "count-dialog.png");
     };
     QVERIFY(CountCommand(h.context));
     QVERIFY2(h.report().contains("3 different values for SITE found"), qPrintable(h.report()));
@@ -132,7 +143,10 @@ class TestValidate : public QObject {
   void codebookWithAllChecksIsRemembered() {
     Harness h;
     h.context.askDataFile = [](const QString&, const QString&, const QString&) { return Fixture("survey.rec"); };
-    h.onDialog = [&](QDialog& d) { d.findChild<QRadioButton*>("AllChecks")->setChecked(true); };
+    h.onDialog = [&](QDialog& d) {
+      d.findChild<QRadioButton*>("AllChecks")->setChecked(true);
+      Picture(d, "codebook-dialog.png");
+    };
     QVERIFY(CodebookCommand(h.context));
     QVERIFY(h.settings.showAllChecks);
     const QString r = h.report();
