@@ -435,6 +435,35 @@ void EntrySession::pickListChosen(const std::string& item) {
   textChanged(value);
 }
 
+// --- For commands ---
+
+void EntrySession::setFieldByCommand(int field, const std::string& text, bool modify) {
+  if (field < 0 || field >= static_cast<int>(df_.FieldList.size())) return;
+  setText(field, text);
+  if (modify) markModified();
+}
+
+void EntrySession::gotoFieldByCommand(int field) {
+  if (!isFocusable(field)) return;
+  if (field == df_.CurField) {
+    // Entering the field again would run its BEFORE ENTRY once more.
+    form_.focusField(field);
+    return;
+  }
+  moveFocusTo(field, LeaveDirection::Programmatic);
+}
+
+bool EntrySession::writeByCommand() {
+  leaveDir_ = LeaveDirection::Programmatic;
+  if (!exitChecks(true) || !saveRecord()) return false;
+  changeRecord(RecordMove::Next);
+  return true;
+}
+
+bool EntrySession::keyCheckByCommand(int field) {
+  return checkKey(field, true) != KeyCheck::Duplicate;
+}
+
 // --- Jumps ---
 
 bool EntrySession::handleJumps(int i) {

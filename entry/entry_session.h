@@ -113,6 +113,22 @@ class EntrySession {
   // when the form becomes active again).
   void refreshTypePanel();
 
+  // --- For the commands of the check file ---
+
+  // Puts `text` into a field as the program's value; `modify` marks the
+  // record as modified.
+  void setFieldByCommand(int field, const std::string& text, bool modify);
+  // GOTO a field: the current field's exit checks, then the field is entered.
+  void gotoFieldByCommand(int field);
+  // GOTO WRITE: the exit checks, the save question, then the next record.
+  // True when the record was saved.
+  bool writeByCommand();
+  // The key check of a field a command filled: false on a duplicate (after
+  // the question; Yes shows the record that holds the value).
+  bool keyCheckByCommand(int field);
+  // Records written since entry began.
+  int recordsWritten() const { return recordsWritten_; }
+
  private:
   bool isFocusable(int field) const;
   int nextFocusable(int from) const;
@@ -170,6 +186,7 @@ class EntrySession {
   std::string statusCaption_;
   int statusColour_ = 0;
   bool writeFailed_ = false;  // the last record write was refused by the disk
+  int recordsWritten_ = 0;
 };
 
 }  // namespace quendra::entry

@@ -155,6 +155,7 @@ bool EntrySession::writeCurrentRecord() {
     return false;
   }
   if (wasNew) df_.CurRecord = df_.NumRecords;
+  ++recordsWritten_;
   df_.CurRecModified = false;
   forgetChanges();
   for (std::size_t j = 0; j < df_.FieldList.size(); ++j)

@@ -1,0 +1,28 @@
+#pragma once
+// The names expressions can use while data are keyed: the engine's record
+// and date functions, the fields of the form's data file and its defined
+// variables (local first, then global). One resolver per data form; the
+// data file's field list must not change while it lives.
+
+#include <memory>
+
+#include "checks/def_var_source.h"
+#include "core/datafile.h"
+#include "expr/resolver.h"
+
+namespace quendra::entry {
+
+class HandleVars {
+ public:
+  explicit HandleVars(const core::TDatafileInfo& df) : variables_(df), resolver_(&df, &variables_) {}
+  HandleVars(const HandleVars&) = delete;
+  HandleVars& operator=(const HandleVars&) = delete;
+
+  expr::DataFileResolver& resolver() { return resolver_; }
+
+ private:
+  checks::DefVarSource variables_;
+  expr::DataFileResolver resolver_;
+};
+
+}  // namespace quendra::entry
