@@ -7,6 +7,7 @@
 #include "core/values.h"
 #include "exchange/export_error.h"
 #include "expr/compiled_expression.h"
+#include "expr/compiled_expression.h"
 #include "expr/expression_error.h"
 #include "expr/resolver.h"
 
@@ -48,14 +49,19 @@ RecordFilter::RecordFilter(const core::TDatafileInfo& df, std::string text)
 RecordFilter::~RecordFilter() { delete impl_; }
 
 bool RecordFilter::Accepts() {
-  auto notBoolean = [&] { return text_ + "\r" + core::GetText(23318); };
+  auto notBoolean = [this](const char* reason) {
+    std::string message = text_ + "\r" + core::GetText(23318);
+    if (reason) message += std::string("\r") + reason;
+    return ExportError(23318, message);
+  };
   try {
-    // The tree takes the current record's field values.
     const expr::TExpression& root = impl_->compiled.Evaluate();
-    if (!root.CanReadAs(expr::ValueType::Boolean)) throw ExportError(23318, notBoolean());
-    return root.AsBoolean();
+    if (!root.CanReadAs(expr::ValueType::Boolean)) throw notBoolean(nullptr);
+    bool result = false;
+    if (const expr::EExpression* failure = impl_->compiled.ReadBoolean(result)) throw notBoolean(failure->what());
+    return result;
   } catch (const expr::EExpression& e) {
-    throw ExportError(23318, notBoolean() + "\r" + e.what());
+    throw notBoolean(e.what());
   }
 }
 
