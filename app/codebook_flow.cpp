@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/codebook_form.h"
+#include "app/export_form.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
 #include "core/datafile.h"
@@ -36,8 +36,9 @@ bool CodebookCommand(DocFlowContext& context) {
   if (!core::OpenDataFile(ui, *df)) return false;
   if (context.addRecentFile) context.addRecentFile(df->RecFileName);
 
-  const bool allChecks = context.settings ? context.settings->showAllChecks : false;
-  TCodebookForm form(*df, allChecks, context.parent);
+  exchange::ExportOptions initial = exchange::DefaultExportOptions(*df, exchange::ExportKind::Codebook);
+  initial.codebookAllChecks = context.settings ? context.settings->showAllChecks : false;
+  TExportForm form(ui, exchange::ExportKind::Codebook, *df, initial, context.parent);
   if (!context.run(form)) return false;
   const exchange::ExportOptions options = form.options();
   if (context.settings) context.settings->showAllChecks = options.codebookAllChecks;

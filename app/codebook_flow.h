@@ -1,5 +1,5 @@
 #pragma once
-// "Codebook": choose and open a data file, the codebook dialog, then
+// "Codebook": choose and open a data file, the export dialog in its codebook mode, then
 // docs::MakeCodebook and the report in an editor window.
 
 #include "app/doc_flow_context.h"

@@ -41,7 +41,10 @@ struct Harness {
     };
     context.runDialog = [this](QDialog& d) {
       if (onDialog) onDialog(d);
-      QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      if (auto* ok = d.findChild<QPushButton*>("OKBtn"))
+        QTest::mouseClick(ok, Qt::LeftButton);
+      else
+        QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
       return d.result() == QDialog::Accepted;
     };
   }
@@ -144,7 +147,7 @@ class TestValidate : public QObject {
     Harness h;
     h.context.askDataFile = [](const QString&, const QString&, const QString&) { return Fixture("survey.rec"); };
     h.onDialog = [&](QDialog& d) {
-      d.findChild<QRadioButton*>("AllChecks")->setChecked(true);
+      d.findChild<QRadioButton*>("AllChecksRadio")->setChecked(true);
       Picture(d, "codebook-dialog.png");
     };
     QVERIFY(CodebookCommand(h.context));
