@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/values.h"
 
 namespace quendra::core {
@@ -165,6 +166,11 @@ std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool i
     }
   }
   return lines.join();
+}
+
+std::string QuestionnaireFileBytes(const std::string& text) {
+  if (!DecodeTextFile(text).utf8) return text;
+  return "\xEF\xBB\xBF" + Cp1252ToUtf8(text);
 }
 
 }  // namespace quendra::core

@@ -16,4 +16,10 @@ namespace quendra::core {
 // code, or a date of a length other than 5, 8 or 10).
 std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool insertNames);
 
+// The bytes of a questionnaire file for `text` (Windows-1252) that read back
+// as `text`: the text as it stands, unless the reader would take those bytes
+// for UTF-8 (a leading byte-order mark, or valid UTF-8 with bytes above 127,
+// as the bytes C3 A9 are); then UTF-8 with a byte-order mark.
+std::string QuestionnaireFileBytes(const std::string& text);
+
 }  // namespace quendra::core

@@ -1,5 +1,6 @@
 // Fuzzes the questionnaire parser, and the writer on what it accepts: parsing
-// the written questionnaire again must succeed with the same number of fields.
+// the written questionnaire file again must succeed with the same number of
+// fields.
 // tests/core/qes_fuzz_corpus_test.cpp runs the seed corpus through the same code.
 
 #include <cstddef>
@@ -32,7 +33,8 @@ int QesFuzzOneInput(const std::uint8_t* data, std::size_t size) {
   auto again = NewDataFileInfo();
   again->AutoFieldNames = autoNames;
   again->UpdFieldNameInQuest = true;
-  std::string copy = *written;
+  // Parsed as the file the writer's text is saved to.
+  std::string copy = QuestionnaireFileBytes(*written);
   if (!ParseQuestionnaire(*again, copy, settings, measure) || again->NumFields != df->NumFields)
     std::abort();
   return 0;

@@ -100,6 +100,33 @@ TEST(QesWriter, LongerCodesPushTheLineRight) {
   EXPECT_EQ(*text, "A <mm/dd/yyyy> B <dd/mm/yyyy> ##");
 }
 
+// Windows-1252 text whose bytes happen to be valid UTF-8 (C3 A9 is two
+// characters in Windows-1252, one read as UTF-8) would be misread, or even
+// refused, from the file: such a file is written as UTF-8 with a byte-order
+// mark.
+TEST(QesWriter, FileBytesReadBackAsTheText) {
+  struct Case {
+    const char* text;
+    bool asUtf8;
+  } cases[] = {
+      {"Age ##", false},
+      {"Caf\xE9 ##", false},                 // not UTF-8: stays Windows-1252
+      {"Caf\xC3\xA9 ##", true},              // two characters, not one
+      {"Mark \xEF\xBB\xBF ##", true},        // a byte-order mark U+FEFF cannot be stored
+      {"\xEF\xBB\xBF\xE9 ##", true},        // leading mark, invalid UTF-8 after it
+      {"\x81\xC3\xA9 ##", false},            // 81 cannot start a UTF-8 character
+      {"\xC2\x81 ##", true},                 // an undefined byte is kept as well
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string bytes = QuestionnaireFileBytes(c.text);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0 && bytes != c.text, c.asUtf8);
+    auto df = ParseOk(bytes);
+    ASSERT_EQ(df->FieldList.size(), 1u);
+    EXPECT_EQ(df->FieldList[0]->FQuestion + "##", c.text);
+  }
+}
+
 TEST(QesWriter, FieldsWithoutCodeFail) {
   auto df = ParseOk("Date <dd/mm/yyyy> Time ##");
   df->FieldList[0]->FLength = 6;
