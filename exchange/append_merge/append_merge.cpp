@@ -1,0 +1,610 @@
+// Append and merge: see append_merge.h.
+
+#include "exchange/append_merge/append_merge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "checks/apply_checks.h"
+#include "checks/check_writer.h"
+#include "core/datafile.h"
+#include "core/durable_file.h"
+#include "core/error.h"
+#include "core/notes.h"
+#include "core/rec_file.h"
+#include "core/texts.h"
+#include "core/values.h"
+#include "exchange/export_error.h"
+
+namespace quendra::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxKeyFields = 3;
+constexpr std::size_t kKeyWidth = 30;
+constexpr int kMaxFloatLength = 14;
+constexpr int kMaxLine = 999;
+
+std::string Tildes(std::string text) {
+  for (char& c : text)
+    if (c == '~') c = '\r';
+  return text;
+}
+
+[[noreturn]] void Fail(const std::string& message) { throw ExportError(0, Tildes(message)); }
+
+std::string NameKey(const std::string& name) { return core::UpperCase(core::Trim(name)); }
+
+std::string ChangeExtension(const std::string& path, const std::string& ext) {
+  return fs::path(path).replace_extension(ext).string();
+}
+
+bool SameFile(const std::string& x, const std::string& y) {
+  if (core::UpperCase(x) == core::UpperCase(y)) return true;
+  std::error_code ec;
+  if (core::UpperCase(fs::weakly_canonical(x, ec).string()) == core::UpperCase(fs::weakly_canonical(y, ec).string()))
+    return true;
+  return fs::equivalent(x, y, ec);
+}
+
+std::unique_ptr<core::TDatafileInfo> OpenInput(core::Interaction& ui, const std::string& path) {
+  auto df = core::NewDataFileInfo();
+  if (!df) Fail("Memory error: the datafiles can not be opened");
+  df->RecFileName = path;
+  df->IsReadOnly = true;
+  if (!core::OpenDataFile(ui, *df)) return nullptr;
+  const checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
+  if (!checks.ok) Fail(core::Format("The check file %s contains errors and cannot be applied.", {df->ChkFileName}));
+  return df;
+}
+
+// Where a field of C takes its values from (positions in A's or B's field list).
+struct Source {
+  int a = -1;
+  int b = -1;
+};
+
+int IntegerPart(const core::TeField& f) {
+  return f.FNumDecimals > 0 ? f.FLength - f.FNumDecimals - 1 : f.FLength;
+}
+
+std::unique_ptr<core::TeField> CopyField(const core::TeField& from) {
+  auto f = std::make_unique<core::TeField>();
+  f->FName = from.FName;
+  f->FVariableLabel = from.FVariableLabel;
+  f->Felttype = from.Felttype;
+  f->FLength = from.FLength;
+  f->FCryptEntryLength = from.FCryptEntryLength;
+  f->FNumDecimals = from.FNumDecimals;
+  f->FQuestion = from.FQuestion;
+  f->FOriginalQuest = from.FQuestion.substr(0, core::kMaxQuestionLength);
+  f->FQuestX = from.FQuestX;
+  f->FQuestY = from.FQuestY;
+  f->FFieldX = from.FFieldX;
+  f->FFieldY = from.FFieldY;
+  f->FValueLabel = from.FValueLabel;
+  f->FValueLabelRec = from.FValueLabelRec;
+  f->FShowLegalPickList = from.FShowLegalPickList;
+  return f;
+}
+
+// A number written with `length` and `decimals`, right-aligned; the text
+// trimmed as it stands when it is no number.
+std::string FormatFloat(const std::string& value, int length, int decimals) {
+  std::string t = core::Trim(value);
+  if (t.empty()) return t;
+  double x = 0;
+  try {
+    x = core::TextToFloat(t);
+  } catch (const core::CoreError&) {
+    return t;
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*.*f", length, decimals, x);
+  return buf;
+}
+
+class AppendMergeRun {
+ public:
+  AppendMergeRun(core::Interaction& ui, const AppendMergeRequest& request) : ui_(ui), r_(request) {}
+  AppendMergeResult Run();
+
+ private:
+  void Validate();
+  void CheckCompatible();
+  void BuildFields();
+  void CarryLabels();
+  void BuildKeys(core::TDatafileInfo& df, const std::vector<int>& keyFields, std::vector<char>& keys,
+                 std::vector<bool>& deleted);
+  std::string_view KeyOf(const std::vector<char>& keys, std::int32_t record) const {
+    return {keys.data() + static_cast<std::size_t>(record - 1) * keyLength_, keyLength_};
+  }
+  void DoAppend(core::RecWriter& out);
+  void DoMerge(core::RecWriter& out);
+  bool Cancelled(const char* question);
+  const char* Terminates() const { return r_.merge ? "Merge terminates" : "Append terminates"; }
+
+  core::Interaction& ui_;
+  const AppendMergeRequest& r_;
+  std::unique_ptr<core::TDatafileInfo> a_, b_, c_;
+  std::vector<Source> sources_;  // parallel to C's field list
+  std::vector<bool> treatAsB_;   // merge: C field filled from B
+  std::vector<bool> isKey_;
+  std::vector<int> keysA_, keysB_;
+  std::size_t keyLength_ = 0;
+  std::int32_t written_ = 0;
+  bool cancelArmed_ = true;
+};
+
+void AppendMergeRun::Validate() {
+  if (SameFile(r_.fileA, r_.fileB) || SameFile(r_.fileA, r_.fileC) || SameFile(r_.fileB, r_.fileC))
+    Fail("The three data files must be DIFFERENT files");
+  if (r_.merge) {
+    if (r_.keyFields.empty()) Fail("Please select one or more key fields");
+    if (r_.keyFields.size() > kMaxKeyFields) Fail("A maximum of three key fields can be selected");
+  }
+}
+
+void AppendMergeRun::CheckCompatible() {
+  for (const auto& fa : a_->FieldList) {
+    if (fa->Felttype == core::ftQuestion) continue;
+    const core::TeField* fb = b_->GetField(fa->FName);
+    if (!fb || fb->Felttype == core::ftQuestion) continue;
+    const int ta = fa->Felttype, tb = fb->Felttype;
+    const bool ok = ta == tb || (core::IsDateType(ta) && core::IsDateType(tb)) ||
+                    (core::IsNumericType(ta) && core::IsNumericType(tb)) || core::IsTextType(ta);
+    const std::string name = core::Trim(fa->FName);
+    if (core::IsNumericType(ta) && fa->FNumDecimals < fb->FNumDecimals)
+      Fail(core::Format("Append could cause loss of data in the field %s", {name}) + "~" +
+           "because the field in data file A is narrower than in data file B");
+    if (!ok)
+      Fail(core::Format("The fields with the name %s are not compatible", {name}) + "~~" + "Data file A: " +
+           core::FieldTypeName(ta) + "~" + "Data file B: " + core::FieldTypeName(tb));
+  }
+}
+
+void AppendMergeRun::BuildFields() {
+  const bool fromB = r_.merge && r_.commonFromB;
+  int lastLine = 0;
+  // Growth of the fields so far on each line of A's form.
+  std::map<int, int> growth;
+  for (std::size_t i = 0; i < a_->FieldList.size(); ++i) {
+    const core::TeField& fa = *a_->FieldList[i];
+    const int line = fa.Felttype == core::ftQuestion ? fa.FQuestY : fa.FFieldY;
+    lastLine = std::max({lastLine, fa.FQuestY, fa.FFieldY});
+    Source s;
+    s.a = static_cast<int>(i);
+    const int bi = fa.Felttype == core::ftQuestion ? -1 : b_->GetFieldNumber(fa.FName);
+    const core::TeField* fb = bi >= 0 ? b_->FieldList[static_cast<std::size_t>(bi)].get() : nullptr;
+    if (fb && fb->Felttype == core::ftQuestion) fb = nullptr;
+    if (fb) s.b = bi;
+    auto c = CopyField(fa);
+    if (fb && fromB) {
+      c->Felttype = fb->Felttype;
+      c->FLength = fb->FLength;
+      c->FCryptEntryLength = fb->FCryptEntryLength;
+      c->FNumDecimals = fb->FNumDecimals;
+      c->FValueLabel = fb->FValueLabel;
+      c->FValueLabelRec = fb->FValueLabelRec;
+      c->FShowLegalPickList = fb->FShowLegalPickList;
+    }
+    if (fb) {
+      if (c->Felttype == core::ftFloat && (fa.FNumDecimals > 0 || fb->FNumDecimals > 0)) {
+        const int decimals = std::max(fa.FNumDecimals, fb->FNumDecimals);
+        const int integer = std::max(IntegerPart(fa), IntegerPart(*fb));
+        const int length = integer + decimals + 1;
+        if (length > kMaxFloatLength)
+          Fail(core::Format("The numeric field %s too long (>14 characters)~Compress data files",
+                            {core::Trim(fa.FName)}) +
+               "~~" + Terminates());
+        c->FLength = static_cast<std::uint8_t>(length);
+        c->FNumDecimals = static_cast<std::uint8_t>(decimals);
+      } else {
+        c->FLength = std::max(fa.FLength, fb->FLength);
+        c->FCryptEntryLength = std::max(fa.FCryptEntryLength, fb->FCryptEntryLength);
+      }
+    }
+    // Fields later on the line move right by the growth of those before them.
+    int& grown = growth[line];
+    c->FQuestX += grown;
+    c->FFieldX += grown;
+    if (fa.Felttype != core::ftQuestion && c->FLength > fa.FLength) grown += c->FLength - fa.FLength;
+    c_->FieldList.push_back(std::move(c));
+    sources_.push_back(s);
+  }
+  if (r_.merge || r_.appendAllFields) {
+    int line = lastLine;
+    for (std::size_t i = 0; i < b_->FieldList.size(); ++i) {
+      const core::TeField& fb = *b_->FieldList[i];
+      if (fb.Felttype == core::ftQuestion || a_->GetFieldNumber(fb.FName) >= 0) continue;
+      if (++line > kMaxLine)
+        Fail(std::string(r_.merge ? "Merging" : "Appending") +
+             " the two files would exceed the maximum of 999 lines to describe all fields.~~" + Terminates());
+      auto c = CopyField(fb);
+      const int indent = std::max(1, fb.FFieldX - fb.FQuestX);
+      c->FQuestX = 1;
+      c->FFieldX = 1 + indent;
+      c->FQuestY = c->FFieldY = line;
+      c_->FieldList.push_back(std::move(c));
+      Source s;
+      s.b = static_cast<int>(i);
+      sources_.push_back(s);
+    }
+  }
+  c_->NumFields = 0;
+  for (const auto& f : c_->FieldList)
+    if (f->Felttype != core::ftQuestion) ++c_->NumFields;
+}
+
+// C's label sets: A's then B's (B's first when common fields come from B).
+// A set whose name is taken already is shared when it holds the same labels,
+// else renamed so both survive.
+void AppendMergeRun::CarryLabels() {
+  std::map<const core::ValueLabelSet*, std::shared_ptr<core::ValueLabelSet>> copies;
+  auto carry = [&](const core::TDatafileInfo& df) {
+    for (const auto& set : df.ValueLabels) {
+      std::shared_ptr<core::ValueLabelSet> same;
+      bool clash = false;
+      for (const auto& have : c_->ValueLabels) {
+        if (have->name != set->name) continue;
+        const bool equal = have->items.size() == set->items.size() &&
+                           std::equal(have->items.begin(), have->items.end(), set->items.begin(),
+                                      [](const auto& x, const auto& y) { return x.value == y.value && x.label == y.label; });
+        if (equal) same = have;
+        else clash = true;
+      }
+      if (!same) {
+        same = std::make_shared<core::ValueLabelSet>(*set);
+        if (clash) {
+          for (int n = 2;; ++n) {
+            const std::string name = set->name + std::to_string(n);
+            if (std::none_of(c_->ValueLabels.begin(), c_->ValueLabels.end(),
+                             [&](const auto& h) { return h->name == name; })) {
+              same->name = name;
+              break;
+            }
+          }
+        }
+        c_->ValueLabels.push_back(same);
+      }
+      copies[set.get()] = same;
+    }
+  };
+  const bool fromB = r_.merge && r_.commonFromB;
+  carry(fromB ? *b_ : *a_);
+  carry(fromB ? *a_ : *b_);
+  for (auto& f : c_->FieldList) {
+    if (!f->FValueLabelRec) continue;
+    auto it = copies.find(f->FValueLabelRec.get());
+    if (it != copies.end()) {
+      f->FValueLabelRec = it->second;
+      f->FValueLabel = it->second->name;
+    } else {
+      // A field's own inline set: it stays with the field.
+      f->FValueLabelRec = std::make_shared<core::ValueLabelSet>(*f->FValueLabelRec);
+    }
+  }
+}
+
+void AppendMergeRun::BuildKeys(core::TDatafileInfo& df, const std::vector<int>& keyFields, std::vector<char>& keys,
+                               std::vector<bool>& deleted) {
+  keys.assign(static_cast<std::size_t>(df.NumRecords) * keyLength_, '\0');
+  deleted.assign(static_cast<std::size_t>(df.NumRecords), false);
+  std::unordered_map<std::string_view, std::int32_t> seen;
+  seen.reserve(static_cast<std::size_t>(df.NumRecords));
+  auto in = core::RecReader::Open(df);
+  if (!in) Fail(core::Format(core::GetText(20108), {df.RecFileName}));
+  while (core::ReadNextRecord(df, *in)) {
+    const std::int32_t n = df.CurRecord;
+    if (n < 1 || n > df.NumRecords) break;
+    if (df.CurRecDeleted) {
+      deleted[static_cast<std::size_t>(n - 1)] = true;
+      continue;
+    }
+    char* key = keys.data() + static_cast<std::size_t>(n - 1) * keyLength_;
+    for (int k : keyFields) {
+      const core::TeField& f = *df.FieldList[static_cast<std::size_t>(k)];
+      std::string v = core::Trim(f.FFieldText).substr(0, kKeyWidth);
+      const std::size_t pad = kKeyWidth - v.size();
+      if (core::IsNumericType(f.Felttype)) {
+        std::fill(key, key + pad, ' ');
+        std::copy(v.begin(), v.end(), key + pad);
+      } else {
+        std::copy(v.begin(), v.end(), key);
+        std::fill(key + v.size(), key + kKeyWidth, ' ');
+      }
+      key += kKeyWidth;
+    }
+    auto [it, fresh] = seen.emplace(KeyOf(keys, n), n);
+    if (!fresh)
+      Fail(core::Format("Duplicate key(s) found in %s~Key(s) in record %d are the same as record %d",
+                        {df.RecFileName, std::to_string(n), std::to_string(it->second)}) +
+           "~~Merge terminates");
+  }
+}
+
+bool AppendMergeRun::Cancelled(const char* question) {
+  if (!ui_.cancelRequested()) {
+    cancelArmed_ = true;
+    return false;
+  }
+  if (!cancelArmed_) return false;
+  cancelArmed_ = false;
+  return core::WarningYesNo(ui_, question) == core::mbYes;
+}
+
+void AppendMergeRun::DoAppend(core::RecWriter& out) {
+  const long long total = static_cast<long long>(a_->NumRecords) + b_->NumRecords;
+  ui_.progressBegin("Appending data files", total);
+  struct End {
+    core::Interaction& ui;
+    ~End() { ui.progressEnd(); }
+  } end{ui_};
+  for (int pass = 0; pass < 2; ++pass) {
+    core::TDatafileInfo& from = pass == 0 ? *a_ : *b_;
+    auto in = core::RecReader::Open(from);
+    if (!in) Fail(core::Format(core::GetText(20108), {from.RecFileName}));
+    while (core::ReadNextRecord(from, *in)) {
+      for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+        core::TeField& c = *c_->FieldList[i];
+        if (c.Felttype == core::ftQuestion) continue;
+        const int src = pass == 0 ? sources_[i].a : sources_[i].b;
+        if (src < 0) {
+          c.FFieldText.clear();
+          continue;
+        }
+        const core::TeField& f = *from.FieldList[static_cast<std::size_t>(src)];
+        if (c.Felttype == core::ftFloat) {
+          c.FFieldText = FormatFloat(f.FFieldText, c.FLength, c.FNumDecimals);
+        } else if (pass == 1 && core::IsDateType(f.Felttype) && core::IsDateType(c.Felttype)) {
+          c.FFieldText = core::Trim(f.FFieldText);
+          if (!c.FFieldText.empty()) {
+            const double day = core::DateTextToValue(c.FFieldText, f.Felttype);
+            // Text that is no date of B's type is kept as it stands.
+            if (day != 0) c.FFieldText = core::DateValueToText(c.Felttype, day);
+          }
+        } else {
+          c.FFieldText = core::Trim(f.FFieldText);
+        }
+      }
+      c_->CurRecDeleted = false;
+      core::WriteNextRecord(*c_, out);
+      ++written_;
+      if (core::IsProgressStep(total, written_))
+        ui_.progressStep(written_, core::Format("Writing record no. %d of %d",
+                                                {std::to_string(written_), std::to_string(total)}));
+      if (Cancelled("Abort append data files?")) throw core::CoreError(-1, "");
+    }
+  }
+}
+
+void AppendMergeRun::DoMerge(core::RecWriter& out) {
+  if (b_->NumRecords == 0) Fail("Data file B must contain data.");
+  std::vector<int> keyA, keyB;
+  for (const std::string& name : r_.keyFields) {
+    const int ia = a_->GetFieldNumber(name), ib = b_->GetFieldNumber(name);
+    if (ia < 0 || ib < 0 || a_->FieldList[static_cast<std::size_t>(ia)]->Felttype == core::ftQuestion)
+      Fail(core::Format("The key field %s must exist in both data files", {name}));
+    keyA.push_back(ia);
+    keyB.push_back(ib);
+  }
+  keyLength_ = kKeyWidth * keyA.size();
+  std::vector<char> keysA, keysB;
+  std::vector<bool> deletedA, deletedB;
+  BuildKeys(*a_, keyA, keysA, deletedA);
+  BuildKeys(*b_, keyB, keysB, deletedB);
+  std::unordered_map<std::string_view, std::int32_t> indexB;
+  indexB.reserve(static_cast<std::size_t>(b_->NumRecords));
+  for (std::int32_t n = 1; n <= b_->NumRecords; ++n)
+    if (!deletedB[static_cast<std::size_t>(n - 1)]) indexB.emplace(KeyOf(keysB, n), n);
+  std::vector<bool> used(static_cast<std::size_t>(b_->NumRecords), false);
+
+  // C fields: key fields, and with "File B" the common non-key fields, come from B.
+  treatAsB_.assign(c_->FieldList.size(), false);
+  isKey_.assign(c_->FieldList.size(), false);
+  for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+    const std::string name = NameKey(c_->FieldList[i]->FName);
+    for (const std::string& k : r_.keyFields) isKey_[i] = isKey_[i] || NameKey(k) == name;
+    treatAsB_[i] = sources_[i].a < 0 || (r_.commonFromB && sources_[i].b >= 0 && !isKey_[i]);
+  }
+
+  const long long total = static_cast<long long>(a_->NumRecords) + (r_.mergeAllRecords ? b_->NumRecords : 0);
+  ui_.progressBegin("Merging data file", total);
+  struct End {
+    core::Interaction& ui;
+    ~End() { ui.progressEnd(); }
+  } end{ui_};
+  auto inA = core::RecReader::Open(*a_);
+  auto inB = core::RecReader::Open(*b_, std::max<std::size_t>(b_->RecLength, 4096));  // read by number
+  if (!inA || !inB) Fail(core::Format(core::GetText(20108), {inA ? b_->RecFileName : a_->RecFileName}));
+  auto fill = [&](const core::TeField& f, core::TeField& c) {
+    c.FFieldText = f.Felttype == core::ftFloat ? FormatFloat(f.FFieldText, f.FLength, f.FNumDecimals)
+                                                : core::Trim(f.FFieldText);
+  };
+  long long running = 0;
+  while (core::ReadNextRecord(*a_, *inA)) {
+    ++running;
+    if (core::IsProgressStep(total, running))
+      ui_.progressStep(running, core::Format("Examining record %d of %d", {std::to_string(running), std::to_string(total)}));
+    if (Cancelled("Abort merge data files?")) throw core::CoreError(-1, "");
+    if (a_->CurRecDeleted) continue;
+    const std::int32_t n = a_->CurRecord;
+    bool partner = false;
+    auto it = indexB.find(KeyOf(keysA, n));
+    if (it != indexB.end() && !used[static_cast<std::size_t>(it->second - 1)]) {
+      // Keys of B are unique: the first equal key is this one.
+      partner = core::ReadRecordAt(*b_, *inB, it->second);
+      if (partner) used[static_cast<std::size_t>(it->second - 1)] = true;
+    }
+    for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+      core::TeField& c = *c_->FieldList[i];
+      if (c.Felttype == core::ftQuestion) continue;
+      if (!treatAsB_[i]) fill(*a_->FieldList[static_cast<std::size_t>(sources_[i].a)], c);
+      else if (partner) fill(*b_->FieldList[static_cast<std::size_t>(sources_[i].b)], c);
+      else c.FFieldText.clear();
+    }
+    c_->CurRecDeleted = false;
+    core::WriteNextRecord(*c_, out);
+    ++written_;
+  }
+  if (!r_.mergeAllRecords) return;
+  for (std::int32_t n = 1; n <= b_->NumRecords; ++n) {
+    ++running;
+    if (core::IsProgressStep(total, running))
+      ui_.progressStep(running, core::Format("Examining record %d of %d", {std::to_string(running), std::to_string(total)}));
+    if (Cancelled("Abort merge data files?")) throw core::CoreError(-1, "");
+    if (used[static_cast<std::size_t>(n - 1)] || deletedB[static_cast<std::size_t>(n - 1)]) continue;
+    if (!core::ReadRecordAt(*b_, *inB, n)) break;
+    for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+      core::TeField& c = *c_->FieldList[i];
+      if (c.Felttype == core::ftQuestion) continue;
+      const bool onlyB = sources_[i].a < 0;
+      const bool common = sources_[i].a >= 0 && sources_[i].b >= 0;
+      if (onlyB || (common && (isKey_[i] || r_.commonFromB)))
+        fill(*b_->FieldList[static_cast<std::size_t>(sources_[i].b)], c);
+      else
+        c.FFieldText.clear();
+    }
+    c_->CurRecDeleted = false;
+    core::WriteNextRecord(*c_, out);
+    ++written_;
+  }
+}
+
+AppendMergeResult AppendMergeRun::Run() {
+  AppendMergeResult result;
+  Validate();
+  a_ = OpenInput(ui_, r_.fileA);
+  if (!a_) return result;
+  b_ = OpenInput(ui_, r_.fileB);
+  if (!b_) return result;
+  if (r_.merge && b_->NumRecords == 0) Fail("Data file B must contain data.");
+  if (!r_.merge) CheckCompatible();
+  c_ = core::NewDataFileInfo();
+  if (!c_) Fail("Error creating datafile C");
+  BuildFields();
+  CarryLabels();
+  c_->AutoFieldNames = a_->AutoFieldNames;
+
+  std::string label;
+  if (r_.label) {
+    label = *r_.label;
+  } else {
+    core::TextRequest ask;
+    ask.caption = "Data file label for " + fs::path(r_.fileC).filename().string();
+    ask.prompt = "Enter description of data file (data file label)";
+    if (auto answer = ui_.askText(ask)) label = *answer;
+  }
+  c_->FileLabel = core::Trim(label).substr(0, core::kMaxFileLabelLength);
+
+  core::DurableReplace swap(r_.fileC);
+  c_->RecFileName = swap.WorkPath();
+  switch (core::CreateDataFile(ui_, *c_)) {
+    case core::CreateResult::Created: break;
+    case core::CreateResult::Cancelled: result.status = AppendMergeStatus::Cancelled; return result;
+    case core::CreateResult::Failed:
+      Fail(core::Format("A data file with the name %s cannot be created.", {r_.fileC}) + "~~" + Terminates());
+  }
+  {
+    auto out = core::RecWriter::Append(*c_);
+    if (!out) Fail(core::Format("A data file with the name %s cannot be created.", {r_.fileC}) + "~~" + Terminates());
+    try {
+      if (r_.merge) DoMerge(*out);
+      else DoAppend(*out);
+    } catch (const core::CoreError& e) {
+      if (e.textNumber() != -1) throw;
+      result.status = AppendMergeStatus::Cancelled;
+      return result;
+    }
+    out->Close();
+  }
+
+  // The check file with the labels of both files, written beside C and
+  // swapped in together with it.
+  const std::string checkName = ChangeExtension(r_.fileC, ".chk");
+  c_->RecFileName = r_.fileC;
+  const std::vector<std::string> checkLines = checks::WriteCheckText(*c_);
+  std::unique_ptr<core::DurableReplace> checkSwap;
+  if (!checkLines.empty()) {
+    checkSwap = std::make_unique<core::DurableReplace>(checkName);
+    std::ofstream chk(checkSwap->WorkPath(), std::ios::binary);
+    chk << checks::JoinLines(checkLines);
+    chk.close();
+    if (!chk) Fail(core::Format("A data file with the name %s cannot be created.", {checkName}) + "~~" + Terminates());
+  }
+  if (!swap.Commit()) Fail(swap.Error());
+  std::error_code ec;
+  if (checkSwap) {
+    if (!checkSwap->Commit()) Fail(checkSwap->Error());
+    result.checkFile = checkName;
+  } else {
+    fs::remove(checkName, ec);
+  }
+  result.status = AppendMergeStatus::Done;
+  result.records = written_;
+  result.fields = c_->NumFields;
+
+  std::string summary =
+      core::Format("Files:~%s (%d records, %d fields)~%s (%d records, %d fields)",
+                   {r_.fileA, std::to_string(a_->NumRecords), std::to_string(a_->NumFields), r_.fileB,
+                    std::to_string(b_->NumRecords), std::to_string(b_->NumFields)}) +
+      "~~" + (r_.merge ? "Merged" : "Appended") + " " +
+      core::Format("and saved as:~%s (%d records, %d fields)",
+                   {r_.fileC, std::to_string(written_), std::to_string(c_->NumFields)});
+  if (r_.merge)
+    summary += "~~" + core::Format("Data in common fields (except key fields) are taken from file %s",
+                                   {r_.commonFromB ? "B" : "A"});
+  std::string notesText;
+  for (char ch : summary) notesText += ch == '~' ? std::string("\r\n") : std::string(1, ch);
+  result.summary = notesText;
+  result.notesFile = core::NotesFileName(*c_);
+  fs::remove(result.notesFile, ec);
+  core::AddToNotes(ui_, *c_, notesText);
+  core::InfoMsg(ui_, Tildes(summary + "~~" + core::Format("This resum\xE9 is added to the notes file~%s",
+                                                            {result.notesFile})));
+  return result;
+}
+
+}  // namespace
+
+AppendMergeResult AppendMergeFiles(core::Interaction& ui, const AppendMergeRequest& request) {
+  try {
+    return AppendMergeRun(ui, request).Run();
+  } catch (const ExportError& e) {
+    core::ErrorMsg(ui, e.what());
+  } catch (const core::CoreError& e) {
+    core::ErrorMsg(ui, e.what());
+  } catch (const std::bad_alloc&) {
+    core::ErrorMsg(ui, "Error creating datafile C");
+  }
+  return {};
+}
+
+std::vector<std::string> CommonFieldNames(const std::string& fileA, const std::string& fileB,
+                                          core::Interaction& ui) {
+  std::vector<std::string> names;
+  auto a = core::NewDataFileInfo();
+  auto b = core::NewDataFileInfo();
+  if (!a || !b) return names;
+  a->RecFileName = fileA;
+  b->RecFileName = fileB;
+  a->IsReadOnly = b->IsReadOnly = true;
+  a->SkipPassword = b->SkipPassword = true;
+  if (!core::OpenDataFile(ui, *a) || !core::OpenDataFile(ui, *b)) return names;
+  for (const auto& f : a->FieldList) {
+    if (f->Felttype == core::ftQuestion) continue;
+    const int j = b->GetFieldNumber(f->FName);
+    if (j >= 0 && b->FieldList[static_cast<std::size_t>(j)]->Felttype != core::ftQuestion)
+      names.push_back(core::Trim(f->FName));
+  }
+  return names;
+}
+
+}  // namespace quendra::exchange
