@@ -19,6 +19,7 @@ namespace quendra::core {
 
 class RecStream;  // the open data file (rec_stream.h)
 class KeyIndex;   // the key index in memory and on disk (key_index.h)
+class FileLock;   // the lock that keeps other programs out (file_lock.h)
 
 constexpr int kMaxOpenDataFiles = 30;
 constexpr std::int32_t NewRecord = -1;
@@ -29,6 +30,10 @@ struct TDatafileInfo {
   ~TDatafileInfo();
 
   std::string RecFileName, QesFileName, ChkFileName, IndexFileName;
+  // Held while the data file is open: shared when read-only, else exclusive.
+  std::shared_ptr<FileLock> Lock;
+  // Opened read-only beside a program that holds the file: no lock is taken.
+  bool Unlocked = false;
   std::shared_ptr<RecStream> DataStream;
   std::int64_t Offset = 0;        // size of the header: position of record 1
   std::uint32_t RecLength = 0;    // bytes per record, line ends included

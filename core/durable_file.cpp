@@ -1,5 +1,7 @@
 #include "core/durable_file.h"
 
+#include "core/file_lock.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,6 +65,14 @@ bool ReplaceDurably(const std::string& work, const std::string& target, std::str
     if (error) *error = std::string(what) + ": " + std::strerror(errno);
     return false;
   };
+  // Held across the rename: no other program may have the old file open for
+  // writing while the new one takes its name (taken already by most callers).
+  LockStatus status = LockStatus::Locked;
+  auto lock = TryLockFile(target, LockMode::Exclusive, &status);
+  if (status == LockStatus::Busy) {
+    if (error) *error = "the file is in use by another program";
+    return false;
+  }
   if (!SyncFile(work)) return fail("cannot flush the new file to the disk");
   if (::rename(work.c_str(), target.c_str()) != 0) return fail("cannot rename the new file");
   // The new content is in place; a failed folder flush only leaves the
@@ -72,7 +82,12 @@ bool ReplaceDurably(const std::string& work, const std::string& target, std::str
 }
 
 DurableReplace::DurableReplace(std::string target)
-    : target_(std::move(target)), work_(WorkNameFor(target_)) {}
+    : target_(std::move(target)), work_(WorkNameFor(target_)) {
+  LockStatus status = LockStatus::Locked;
+  lock_ = TryLockFile(target_, LockMode::Exclusive, &status);
+  busy_ = status == LockStatus::Busy;
+  if (busy_) error_ = "the file is in use by another program";
+}
 
 DurableReplace::~DurableReplace() {
   if (!committed_) Abandon();
@@ -80,6 +95,7 @@ DurableReplace::~DurableReplace() {
 
 bool DurableReplace::Commit() {
   if (committed_) return true;
+  if (busy_) return false;
   error_.clear();
   committed_ = ReplaceDurably(work_, target_, &error_);
   return committed_;

@@ -14,8 +14,16 @@
 // target in one step, then flushes the folder so the new name is on the disk
 // too. The work file lies in the target's folder, so the rename never
 // crosses file systems.
+//
+// The target is locked exclusively (file_lock.h) from the moment the swap is
+// set up until it is destroyed, so no other program reads or writes it while
+// its replacement is written and swapped in. When another program holds it,
+// Busy() says so at once and Commit refuses.
 
+#include <memory>
 #include <string>
+
+#include "core/file_lock.h"
 
 namespace quendra::core {
 
@@ -33,7 +41,8 @@ std::string WorkNameFor(const std::string& target);
 
 // Renames `work` over `target` durably (see above). False with `error` set
 // (when given) on failure; `target` then still holds its old content and
-// `work` is left for the caller. A folder that cannot be flushed after the
+// `work` is left for the caller; so it is when another program holds a lock
+// on `target` (the lock is taken for the swap). A folder that cannot be flushed after the
 // rename sets `error` but still counts as done.
 bool ReplaceDurably(const std::string& work, const std::string& target,
                     std::string* error = nullptr);
@@ -55,10 +64,14 @@ class DurableReplace {
   void Abandon();
   bool Committed() const { return committed_; }
   const std::string& Error() const { return error_; }
+  // Another program holds the target: nothing should be written.
+  bool Busy() const { return busy_; }
 
  private:
   std::string target_, work_, error_;
   bool committed_ = false;
+  bool busy_ = false;
+  std::shared_ptr<FileLock> lock_;
 };
 
 }  // namespace quendra::core

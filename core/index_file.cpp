@@ -115,6 +115,10 @@ bool BuildIndex(Interaction& ui, TDatafileInfo& df) {
   // Written under a work name that replaces the index file only when
   // complete; a failed build leaves the previous file as it was.
   DurableReplace swap(df.IndexFileName);
+  if (swap.Busy()) {
+    ErrorMsg(ui, Format(GetText(20122), {df.IndexFileName}));
+    return false;
+  }
   auto out = RecStream::Open(swap.WorkPath(), RecStream::Mode::Create);
   if (!out) {
     ErrorMsg(ui, GetText(21112));

@@ -9,6 +9,7 @@
 #include "core/crypto.h"
 #include "core/datafile.h"
 #include "core/durable_file.h"
+#include "core/file_lock.h"
 #include "core/error.h"
 #include "core/rec_file.h"
 #include "core/texts.h"
@@ -153,6 +154,10 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
   // complete (and flushed to the disk): an existing file stays as it was
   // until then. The work file goes when this ends any other way.
   DurableReplace swap(rec);
+  if (swap.Busy()) {
+    ErrorMsg(ui, DataFileInUseMessage(rec));
+    return result;
+  }
   df->QesFileName = qes;
   // The password of encrypted fields is asked for the name the user chose,
   // not for the work file.

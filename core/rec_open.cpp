@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/crypto.h"
+#include "core/file_lock.h"
 #include "core/rec_file.h"
 #include "core/rec_stream.h"
 #include "core/texts.h"
@@ -161,6 +162,7 @@ class FieldProgress {
 bool OpenFailed(Interaction& ui, TDatafileInfo& df, const std::string& message) {
   ErrorMsg(ui, message);
   df.DataStream.reset();
+  df.Lock.reset();
   return false;
 }
 
@@ -208,6 +210,15 @@ std::int64_t CountRecords(TDatafileInfo& df) {
 bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
   const std::string& name = df.RecFileName;
   df.FieldList.clear();
+  df.Lock.reset();
+  if (!df.Unlocked) {
+    // Locked before it is opened: a rewriter of another program then cannot
+    // swap a new file in between (see file_lock.h). A missing or unreadable
+    // file is reported by the open below.
+    LockStatus status = LockStatus::Locked;
+    df.Lock = TryLockFile(name, df.IsReadOnly ? LockMode::Shared : LockMode::Exclusive, &status);
+    if (status == LockStatus::Busy) return OpenFailed(ui, df, DataFileInUseMessage(name));
+  }
   df.DataStream = RecStream::Open(name, df.IsReadOnly ? RecStream::Mode::Read : RecStream::Mode::ReadWrite);
   if (!df.DataStream)
     return OpenFailed(ui, df, Format(GetText(20108), {name}) + kLineBreak + GetText(20208));
@@ -268,6 +279,7 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
     df.Key.clear();
     df.HasCrypt = false;
     df.DataStream.reset();
+    df.Lock.reset();
     return false;
   }
 

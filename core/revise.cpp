@@ -12,6 +12,7 @@
 #include "core/datafile.h"
 #include "core/durable_file.h"
 #include "core/error.h"
+#include "core/file_lock.h"
 #include "core/make_datafile.h"
 #include "core/rec_file.h"
 #include "core/texts.h"
@@ -407,6 +408,14 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
 
   oldDf->RecFileName = rec;
   oldDf->IsReadOnly = true;  // the data file is only read until the swap
+  // Exclusive from the first read until after the swap: no other program may
+  // write records that the new file would not have (see file_lock.h).
+  LockStatus lockStatus = LockStatus::Locked;
+  auto writeLock = TryLockFile(rec, LockMode::Exclusive, &lockStatus);
+  if (lockStatus == LockStatus::Busy) {
+    ErrorMsg(ui, DataFileInUseMessage(rec));
+    return result;
+  }
   if (!OpenDataFile(ui, *oldDf)) return result;
 
   // Match fields by name and check that every pair can carry its values.

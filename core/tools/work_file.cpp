@@ -9,6 +9,7 @@
 
 #include "core/durable_file.h"
 #include "core/error.h"
+#include "core/file_lock.h"
 #include "core/interaction.h"
 #include "core/texts.h"
 
@@ -110,6 +111,11 @@ void WorkFileWriter::Finish() {
 }
 
 bool SwapInKeepingBackup(const std::string& target, const std::string& work, const std::string& backup) {
+  // Exclusive from before the backup is made until after the swap; another
+  // program reading or writing the file makes the swap fail, changing nothing.
+  LockStatus status = LockStatus::Locked;
+  auto lock = TryLockFile(target, LockMode::Exclusive, &status);
+  if (status == LockStatus::Busy) return false;
   std::error_code ec;
   fs::remove(fs::path(backup), ec);
   fs::create_hard_link(fs::path(target), fs::path(backup), ec);
