@@ -23,6 +23,16 @@ std::string Token(const std::string& s) {
   return s;
 }
 
+// A value label. The reader trims blanks and control characters around an
+// unquoted label and keeps them inside quotes; END is quoted too, so that
+// no one reading the file takes it for the end of the set.
+std::string LabelToken(const std::string& s) {
+  const bool control =
+      std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  if (s.empty() || control || core::UpperCase(s) == "END") return "\"" + s + "\"";
+  return s;
+}
+
 // A text the reader takes as one token whatever it holds (HELP, TYPE, ...).
 std::string QuotedText(const std::string& s) { return "\"" + s + "\""; }
 
@@ -363,7 +373,7 @@ void WriteLabelBlock(const core::ValueLabelSet& set, int indent, std::vector<std
     if (!item.value.empty() && item.value[0] == '*')
       out.push_back(i + "  " + item.value + item.label);
     else
-      out.push_back(i + "  " + Token(item.value) + "  " + Token(item.label));
+      out.push_back(i + "  " + Token(item.value) + "  " + LabelToken(item.label));
   }
   out.push_back(i + "END");
 }
