@@ -6,9 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "checks/check_writer.h"
+#include "core/codepage.h"
 #include "core/texts.h"
 
 namespace quendra::checks {
@@ -16,6 +19,8 @@ namespace quendra::checks {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 SaveWriteHook& WriteHook() {
   static SaveWriteHook hook;
@@ -125,8 +130,26 @@ SaveCheckResult SaveCheckText(const std::string& path, const std::string& text, 
   return {true, {}};
 }
 
+CheckFileEncoding CheckFileEncodingOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return CheckFileEncoding::Cp1252;
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.compare(0, 3, kByteOrderMark) == 0) return CheckFileEncoding::Utf8WithBom;
+  return core::DecodeTextFile(bytes).utf8 ? CheckFileEncoding::Utf8 : CheckFileEncoding::Cp1252;
+}
+
+std::string EncodeCheckText(const std::string& text, CheckFileEncoding encoding) {
+  if (encoding == CheckFileEncoding::Cp1252 && !core::DecodeTextFile(text).utf8) return text;
+  // UTF-8 made from Windows-1252 is valid, so it is read as UTF-8 again.
+  const std::string mark =
+      encoding == CheckFileEncoding::Utf8 ? std::string() : std::string(kByteOrderMark);
+  return mark + core::Cp1252ToUtf8(text);
+}
+
 SaveCheckResult SaveCheckFile(const core::TDatafileInfo& df, bool keepBackup) {
-  return SaveCheckText(df.ChkFileName, CheckFileText(df), keepBackup);
+  return SaveCheckText(df.ChkFileName,
+                       EncodeCheckText(CheckFileText(df), CheckFileEncodingOf(df.ChkFileName)),
+                       keepBackup);
 }
 
 }  // namespace quendra::checks

@@ -61,8 +61,13 @@ Model Read(const std::string& text, bool revise, bool keepComments = false) {
 }
 
 // One list of check files drives the round trip (and seeds the fuzz target).
-const char* const kRoundTripFiles[] = {"clinic.chk",          "commands.chk",         "fields.chk", "labels.chk",
-                                       "roundtrip_fields.chk", "roundtrip_commands.chk"};
+const char* const kRoundTripFiles[] = {"clinic.chk",
+                                       "commands.chk",
+                                       "fields.chk",
+                                       "labels.chk",
+                                       "roundtrip_fields.chk",
+                                       "roundtrip_commands.chk",
+                                       "roundtrip_label_texts.chk"};
 
 TEST(CheckWriterRoundTrip, EveryCleanFixtureReadsBackToTheSameChecksAndBytes) {
   for (const char* name : kRoundTripFiles) {
@@ -188,6 +193,59 @@ TEST_F(CheckFileSaveTest, AFailedWriteLeavesTheCheckFileAndNoWorkFile) {
   EXPECT_NE(r.error.find("study.chk"), std::string::npos);
   EXPECT_EQ(ReadFile(chk_), "AGE\r\n  MUSTENTER\r\nEND\r\n");
   EXPECT_EQ(FileCount(), 1u);
+}
+
+// Saving a check file read as UTF-8 writes UTF-8 again (with its byte-order
+// mark when it had one): the user's file is not turned into Windows-1252.
+TEST_F(CheckFileSaveTest, SavingKeepsTheEncodingTheFileWasReadIn) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* what;
+    std::string mark;   // at the start of the file
+    std::string label;  // the label's bytes in the file
+  } cases[] = {
+      {"Windows-1252", "", "Caf\xE9"},
+      {"UTF-8", "", "Caf\xC3\xA9"},
+      {"UTF-8 with a byte-order mark", bom, "Caf\xC3\xA9"},
+      {"UTF-8 with a byte-order mark, all ASCII", bom, "Cafe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(chk_, std::ios::binary | std::ios::trunc)
+        << c.mark << "LABELBLOCK\r\n  LABEL places\r\n    1  " << c.label << "\r\n  END\r\nEND\r\n";
+    Model read = Read(ReadFile(chk_), false);
+    ASSERT_TRUE(read.ok && read.errors == 0) << read.report;
+    ASSERT_EQ(read.df->ValueLabels.size(), 1u);
+    // An edit before the save: a second entry.
+    read.df->ValueLabels[0]->items.push_back({"2", "Gar\xE7on"});
+    read.df->ChkFileName = chk_;
+    ASSERT_TRUE(SaveCheckFile(*read.df, false).ok);
+
+    const std::string saved = ReadFile(chk_);
+    EXPECT_EQ(saved.rfind(bom, 0) == 0, !c.mark.empty()) << saved;
+    const bool utf8 = c.label.find('\xC3') != std::string::npos || !c.mark.empty();
+    EXPECT_NE(saved.find("    1  " + c.label + "\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(utf8 ? "    2  Gar\xC3\xA7on\r\n" : "    2  Gar\xE7on\r\n"),
+              std::string::npos)
+        << saved;
+    Model again = Read(saved, false);
+    ASSERT_TRUE(again.ok && again.errors == 0) << again.report;
+    EXPECT_EQ(CheckModelDifference(*read.df, *again.df), "");
+  }
+}
+
+// Windows-1252 text whose bytes the reader would take for UTF-8 cannot be
+// written as it stands: it goes out as UTF-8 with a byte-order mark.
+TEST(CheckFileEncoding, TextThatWouldReadAsUtf8IsWrittenAsUtf8) {
+  const std::string text = "LABELBLOCK\r\n  LABEL x\r\n    1  Caf\xC3\xA9\r\n  END\r\nEND\r\n";
+  EXPECT_EQ(EncodeCheckText("AGE\r\n  Caf\xE9\r\n", CheckFileEncoding::Cp1252),
+            "AGE\r\n  Caf\xE9\r\n");
+  const std::string bytes = EncodeCheckText(text, CheckFileEncoding::Cp1252);
+  EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+  Model m = Read(bytes, false);
+  ASSERT_TRUE(m.ok && m.errors == 0) << m.report;
+  ASSERT_EQ(m.df->ValueLabels.size(), 1u);
+  EXPECT_EQ(m.df->ValueLabels[0]->items[0].label, "Caf\xC3\xA9");
 }
 
 TEST_F(CheckFileSaveTest, AMissingFolderFailsWithAMessage) {
