@@ -198,9 +198,8 @@ bool TSelectFilesForm::replaceFirst() {
   if (!overwriteFirst || !FileExists(first)) return true;
   if (core::WarningDlg(ui_, core::Format(core::GetText(21500), {Name(first)})) != core::mbOK)
     return false;
-  if (core::WarningDlg(ui_, DataFileWarning(first, 20450, 20452)) != core::mbOK) return false;
-  QFile::remove(first);
-  return true;
+  // Only confirmed: the command replaces the file once its new one is complete.
+  return core::WarningDlg(ui_, DataFileWarning(first, 20450, 20452)) == core::mbOK;
 }
 
 bool TSelectFilesForm::replaceSecond() {
@@ -223,7 +222,7 @@ bool TSelectFilesForm::replaceSecond() {
   const std::string marker = "FILELABEL: ";
   const std::size_t at = upper.find(marker);
   if (at != std::string::npos) oldLabel_ = header.substr(at + marker.size());
-  QFile::remove(second);
+  // Only confirmed: the command replaces the file once its new one is complete.
   return true;
 }
 

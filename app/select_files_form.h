@@ -2,8 +2,9 @@
 // The dialog that asks for a pair of files (a questionnaire and the data file
 // to make from it, two data files to compare, ...). The caller sets it up,
 // shows it modally and reads the names back after OK. The dialog checks the
-// names, confirms before replacing an existing file and deletes the file to
-// be replaced.
+// names and confirms before an existing file is replaced; it never deletes
+// one: the command replaces it when the new file is complete, so a failed or
+// cancelled run leaves the old file as it was.
 
 #include <QDialog>
 #include <string>
@@ -39,8 +40,8 @@ class TSelectFilesForm : public QDialog {
   void setSecondName(const QString& name);
   QString firstName() const;
   QString secondName() const;
-  // The label of a replaced data file (Windows-1252); empty unless the second
-  // file was replaced and its header had one.
+  // The label of the data file to be replaced (Windows-1252); empty unless
+  // replacing the second file was confirmed and its header had one.
   const std::string& oldDataFileLabel() const { return oldLabel_; }
 
   // Runs the checks in order; closes with OK only when all pass.
@@ -55,6 +56,8 @@ class TSelectFilesForm : public QDialog {
   void firstChanged(const QString& text);
   void browse(QLineEdit* edit, const QString& ext, bool mustExist);
   bool checkNames();
+  // Ask before an existing file is replaced (overwriteFirst, overwriteSecond);
+  // true when there is nothing to ask or the user confirmed. Nothing is deleted.
   bool replaceFirst();
   bool replaceSecond();
   void complete(QLineEdit* edit, const QString& ext);

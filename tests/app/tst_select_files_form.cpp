@@ -113,8 +113,11 @@ class TestSelectFilesForm : public QObject {
     QCOMPARE(form.result(), int(QDialog::Accepted));
   }
 
-  void replacesSecondAndKeepsItsLabel() {
-    Touch(path("old.rec"), "3 1 Filelabel: Visit 2\r\nV1 1 1 1 1 0 4 0 0 V1\r\n");
+  // Replacing is only confirmed: the file stays until the command has its new
+  // one complete (a failed or cancelled command must not lose it).
+  void confirmsReplacingSecondAndKeepsItsLabel() {
+    const QByteArray old = "3 1 Filelabel: Visit 2\r\nV1 1 1 1 1 0 4 0 0 V1\r\n";
+    Touch(path("old.rec"), old);
     Touch(path("new.qes"));
     ScriptedInteraction ui;
     ui.answers = {quendra::core::mbOK, quendra::core::mbOK};
@@ -128,7 +131,9 @@ class TestSelectFilesForm : public QObject {
     form.accept();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(form.oldDataFileLabel(), std::string("Visit 2"));
-    QVERIFY(!QFile::exists(path("old.rec")));
+    QFile kept(path("old.rec"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
     QCOMPARE(ui.messages.size(), size_t(2));
     const std::string name = S(path("old.rec"));
     QCOMPARE(ui.messages[0].text, Format(GetText(20444), {name}) + " " + GetText(20446) + "\r\r" +
@@ -154,7 +159,7 @@ class TestSelectFilesForm : public QObject {
     QCOMPARE(ui.messages.size(), size_t(4));
     QCOMPARE(ui.messages[0].text, Format(GetText(21500), {S(path("one.rec"))}));
     QVERIFY(QFile::exists(path("one.rec")));
-    QVERIFY(!QFile::exists(path("two.rec")));
+    QVERIFY(QFile::exists(path("two.rec")));
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(form.oldDataFileLabel().empty());
   }
