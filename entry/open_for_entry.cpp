@@ -3,11 +3,16 @@
 #include <unistd.h>
 
 #include "checks/apply_checks.h"
+#include "core/file_lock.h"
 #include "core/key_index.h"
 #include "core/rec_file.h"
 #include "core/texts.h"
 
 namespace quendra::entry {
+
+namespace {
+constexpr const char* kOpenReadOnlyQuestion = "Open it read-only instead?";
+}  // namespace
 
 OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) {
   OpenForEntryResult result;
@@ -20,6 +25,23 @@ OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) 
   // A data file that may not be written (read-only on disk or on a read-only
   // volume) is still opened, read-only, for viewing and searching.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) df->IsReadOnly = true;
+  std::shared_ptr<core::FileLock> probe;  // kept until the open below holds it too
+  if (!df->IsReadOnly) {
+    // Another program has the file (entering data, revising, exporting):
+    // offer to look at it read-only, without a lock, so it can go on writing.
+    core::LockStatus status = core::LockStatus::Locked;
+    probe = core::TryLockFile(path, core::LockMode::Exclusive, &status);
+    if (status == core::LockStatus::Busy) {
+      core::MessageRequest ask;
+      ask.text = core::DataFileInUseMessage(path) + "\r\r" + kOpenReadOnlyQuestion;
+      ask.kind = core::MsgKind::Confirmation;
+      ask.buttons = core::mbYes | core::mbNo;
+      ask.focus = core::mbNo;
+      if (ui.showMessage(ask) != core::mbYes) return result;
+      df->IsReadOnly = true;
+      df->Unlocked = true;
+    }
+  }
   if (!core::OpenDataFile(ui, *df)) return result;
   checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
   if (!checks.ok) {

@@ -22,6 +22,8 @@ struct OpenForEntryResult {
 // the header and fields (OpenDataFile reports its own failures), the check file
 // beside it, and the index when there are keys. Every failure leaves nothing open.
 // A data file the user may not write is opened read-only (df->IsReadOnly).
+// A data file another program holds (file_lock.h) is opened read-only and
+// unlocked when the user accepts that, else not at all.
 OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path);
 
 }  // namespace quendra::entry
