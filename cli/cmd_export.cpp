@@ -25,6 +25,8 @@ constexpr FormatName kFormats[] = {
     {"dbase", exchange::ExportKind::DBase}, {"excel", exchange::ExportKind::Excel},
     {"stata", exchange::ExportKind::Stata}, {"spss", exchange::ExportKind::Spss},
     {"sas", exchange::ExportKind::Sas},
+    {"sav", exchange::ExportKind::Sav},     {"dta118", exchange::ExportKind::Dta118},
+    {"xpt", exchange::ExportKind::Xpt},     {"xlsx", exchange::ExportKind::Xlsx},
 };
 
 bool TextOptions(const ParsedArgs& p, exchange::ExportOptions& o) {
@@ -89,13 +91,16 @@ int RunExport(const std::vector<std::string>& args) {
   const FormatName* format = nullptr;
   for (const auto& f : kFormats)
     if (p.positional[0] == f.name) format = &f;
-  if (!format) return UsageError("export", "unknown format " + p.positional[0] + " (text, rec or stata)");
+  if (!format) return UsageError("export", "unknown format " + p.positional[0] + " (text, rec, dbase, excel, stata, spss, sas, sav, dta118, xpt or xlsx)");
   const exchange::ExportKind kind = format->kind;
-  const bool stata = kind == exchange::ExportKind::Stata;
+  const bool stata = kind == exchange::ExportKind::Stata || kind == exchange::ExportKind::Dta118;
+  // dBase and Excel headers take the name case as the text header does.
+  const bool namedHeader = stata || kind == exchange::ExportKind::DBase || kind == exchange::ExportKind::Excel ||
+                           kind == exchange::ExportKind::Xlsx;
   if (kind != exchange::ExportKind::Text &&
-      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || (p.has("--name-case") && !stata)))
-    return UsageError("export", "--separator, --no-qualifier, --no-names and --name-case are for text");
-  if (!stata && p.has("--stata-version")) return UsageError("export", "--stata-version is for stata");
+      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || (p.has("--name-case") && !namedHeader)))
+    return UsageError("export", "--separator, --no-qualifier and --no-names are for text; --name-case for text, dbase, excel and stata");
+  if (kind != exchange::ExportKind::Stata && p.has("--stata-version")) return UsageError("export", "--stata-version is for stata");
 
   TerminalInteraction ui;
   InstallInterruptHandler();
@@ -125,12 +130,22 @@ int RunExport(const std::vector<std::string>& args) {
 }
 
 REGISTER_COMMAND(Command{
-    "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec, stata)",
+    "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec, dbase, excel, stata, spss, sas)",
     "  FORMAT             text: delimited text, Windows-1252, CR LF line ends;\n"
     "                     rec: a new data file with a check file holding the value labels;\n"
-    "                     stata: a Stata .dta file with labels and value labels\n"
+    "                     stata: a Stata .dta file with labels and value labels;\n"
+    "                     dbase: a dBase III table (.dbf);\n"
+    "                     excel: an Excel 2.x worksheet (.xls), dates as dates;\n"
+    "                     spss, sas: a command file (.sps, .sas) and its fixed-column\n"
+    "                     data file (OUT with .txt), with variable and value labels\n"
+    "                     sav: an SPSS system file; dta118: a Stata 14+ file (.dta, UTF-8);\n"
+    "                     xpt: a SAS transport file (version 5; names of 8 characters, no\n"
+    "                     value labels); all three with variable labels, dates as dates and\n"
+    "                     missing values (.sav: user-missing; .dta, .xpt: .a, .b, .c);\n"
+    "                     xlsx: an Excel workbook, numbers, dates and Booleans typed\n"
     "  REC                the data file; its check file supplies keys, labels, missing values\n"
-    "  OUT                the output file (.txt for text, .rec for rec, .dta for stata; the extension is\n"
+    "  OUT                the output file (.txt for text, .rec for rec, .dta for stata, .dbf, .xls,\n"
+    "                     .sps, .sas, .sav, .xpt or .xlsx; the extension is\n"
     "                     added when missing). An existing OUT is replaced only with --yes,\n"
     "                     and only once the new file is complete.\n"
     QUENDRA_RECORD_SELECTION_HELP
@@ -139,11 +154,11 @@ REGISTER_COMMAND(Command{
     "  --no-qualifier     do not put text fields in double quotes (values holding the\n"
     "                     separator or a quote are always quoted)\n"
     "  --no-names         no line of field names first\n"
-    "  --name-case CASE   field names upper (default), lower or asis\n"
+    "  --name-case CASE   field names upper (default), lower or asis (also dbase, excel)\n"
     "  stata:\n"
     "  --stata-version V  4 (also read by Stata 5), 6, 7 or 8 (default 6); version 8 keeps\n"
     "                     the missing values as .a, .b and .c\n"
-    "  --name-case CASE   variable names upper, lower (default) or asis\n"
+    "  --name-case CASE   variable names upper, lower (default) or asis (also dta118)\n"
     "  Encrypted fields are decrypted when the password comes with --password-stdin; for\n"
     "  rec a second line gives the new file's password.\n"
     "  Exit status: 0 exported, 2 failure (nothing is left under OUT).\n",

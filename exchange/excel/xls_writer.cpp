@@ -76,6 +76,11 @@ void XlsWriter::Open(const std::string& fileName) {
   Put16(bof, 5);
   Put16(bof, 16);
   Record(0x0009, bof);
+  // Without it readers take the label bytes as ASCII (or their own code
+  // page); 0x8001 is how 2.x worksheets name Windows-1252.
+  std::string codepage;
+  Put16(codepage, 0x8001);
+  Record(0x0042, codepage);
   attr1_ = attr2_ = attr3_ = 0;
   std::string count;
   Put16(count, 21);

@@ -22,7 +22,8 @@ class XlsWriter {
   static constexpr int kMaxRow = 16383;
   static constexpr int kMaxColumn = 255;
 
-  // Creates the file; writes BOF, FORMATCOUNT 21 and the 21 built-in formats.
+  // Creates the file; writes BOF, CODEPAGE (Windows-1252), FORMATCOUNT 21 and
+  // the 21 built-in formats.
   // Throws ExportError when the file cannot be created.
   void Open(const std::string& fileName);
   void AddFormat(const std::string& format);
