@@ -1,6 +1,7 @@
 #include "app/data_form_window.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/data_form_commands.h"
 #include "app/data_form_details.h"
 #include "app/data_form_notes.h"
 #include "app/data_form_print.h"
@@ -22,6 +24,7 @@
 #include "app/qt_text.h"
 #include "app/qt_text_measure.h"
 #include "app/settings.h"
+#include "archive/backup.h"
 #include "checks/check_file_data.h"
 #include "checks/colors.h"
 #include "core/texts.h"
@@ -87,6 +90,7 @@ std::unique_ptr<DataFormWindow> DataFormWindow::create(std::unique_ptr<core::TDa
                                                        Settings* appSettings) {
   std::unique_ptr<DataFormWindow> form(new DataFormWindow(std::move(df), ui, mode, parent));
   form->applySettings(appSettings, settings.lineHeight);
+  form->commands_->setShowExprErr(form->settings_->showExprErr);
   QtTextMeasure measure(form->font());
   if (!entry::BuildFormLayout(*form->df_, settings, measure)) {
     core::ErrorMsg(ui, core::Format(core::GetText(20104), {form->df_->RecFileName}));
@@ -146,6 +150,9 @@ DataFormWindow::DataFormWindow(std::unique_ptr<core::TDatafileInfo> df, core::In
   layout->addWidget(scroll_, 1);
   buildNavigationBar();
   session_ = std::make_unique<entry::EntrySession>(*df_, *this, ui_, mode_);
+  commands_ = std::make_unique<entry::CommandExecutor>(*session_, *this, ui_);
+  commands_->setBackupRunner(archive::BackupToFolder);
+  if (mode_ == entry::FormMode::Entry) commands_->install();
   if (mode_ == entry::FormMode::Entry) SetEntryFormOpen(true);
 }
 
@@ -227,6 +234,8 @@ void DataFormWindow::putFieldsOnForm() {
     core::TeField& f = *df_->FieldList[i];
     if (!core::Trim(f.FQuestion).empty()) {
       auto* label = new QLabel(ToQt(f.FQuestion), canvas_);
+      label->setObjectName("question");
+      questions_.push_back(label);
       label->move(f.FQuestLeft, f.FQuestTop);
       if (!questionStyle.isEmpty()) label->setStyleSheet(questionStyle);
       label->adjustSize();
@@ -574,6 +583,59 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
     edit->setCursorPosition(static_cast<int>(edit->text().size()));
   }
   return false;  // the edit control inserts the character and reports the edit
+}
+
+// --- Commands of the check file ---
+
+void DataFormWindow::setFieldHidden(int field, bool hidden) {
+  QLineEdit* edit = entryField(field);
+  if (!edit) return;
+  const QColor back = hidden ? canvas_->palette().color(QPalette::Window) : fieldBackground_;
+  styleField(field, back);
+  const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
+  edit->setEnabled(!hidden && (!f.FNoEnter && !SetByProgram(f.Felttype)));
+}
+
+void DataFormWindow::setCommentColour(int field, std::uint32_t rgb) {
+  if (field < 0 || field >= static_cast<int>(comments_.size())) return;
+  if (QLabel* label = comments_[static_cast<std::size_t>(field)])
+    label->setStyleSheet(QString("color: %1;").arg(Rgb(rgb).name()));
+}
+
+void DataFormWindow::setQuestionColours(std::optional<std::uint32_t> text, std::optional<std::uint32_t> back) {
+  QString style;
+  if (text) style += QString("color: %1;").arg(Rgb(*text).name());
+  if (back) style += QString("background-color: %1;").arg(Rgb(*back).name());
+  for (QLabel* label : questions_) label->setStyleSheet(label->styleSheet() + style);
+}
+
+void DataFormWindow::setFormBackground(std::uint32_t rgb) {
+  canvas_->setAutoFillBackground(true);
+  QPalette p = canvas_->palette();
+  p.setColor(QPalette::Window, Rgb(rgb));
+  canvas_->setPalette(p);
+}
+
+int DataFormWindow::showHelpBox(const std::string& text, int kind, const std::string& keys) {
+  HelpKeyBox box(ToQt(text).replace('\r', '\n'), kind, keys, this);
+  return box.exec();
+}
+
+void DataFormWindow::systemSound(int) { QApplication::beep(); }
+
+void DataFormWindow::setClipboardText(const std::string& text) {
+  if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(ToQt(text));
+}
+
+entry::ExecuteOutcome DataFormWindow::executeProgram(const entry::ExecuteRequest& request) {
+  return ConfirmAndExecute(ui_, request, this);
+}
+
+void DataFormWindow::showNotes() { dataEntryNotes(); }
+
+void DataFormWindow::quitProgram() {
+  // Closing waits until the running command list and key handler are done.
+  QMetaObject::invokeMethod(this, [this] { exitProgram(); }, Qt::QueuedConnection);
 }
 
 // --- Menu commands ---

@@ -18,6 +18,7 @@
 #include "core/datafile.h"
 #include "core/interaction.h"
 #include "core/qes_parser.h"
+#include "entry/command_executor.h"
 #include "entry/entry_session.h"
 #include "entry/form_view.h"
 
@@ -99,6 +100,16 @@ class DataFormWindow : public QWidget, public entry::FormView {
   void setReadOnly(bool readOnly) override;
   void openPickList(int field) override;
   void beep() override;
+  void setFieldHidden(int field, bool hidden) override;
+  void setCommentColour(int field, std::uint32_t rgb) override;
+  void setQuestionColours(std::optional<std::uint32_t> text, std::optional<std::uint32_t> back) override;
+  void setFormBackground(std::uint32_t rgb) override;
+  int showHelpBox(const std::string& text, int kind, const std::string& keys) override;
+  void systemSound(int kind) override;
+  void setClipboardText(const std::string& text) override;
+  entry::ExecuteOutcome executeProgram(const entry::ExecuteRequest& request) override;
+  void showNotes() override;
+  void quitProgram() override;
 
  signals:
   // One of the six status panels of the main window changed.
@@ -124,6 +135,8 @@ class DataFormWindow : public QWidget, public entry::FormView {
   core::Interaction& ui_;
   entry::FormMode mode_;
   std::unique_ptr<entry::EntrySession> session_;
+  std::unique_ptr<entry::CommandExecutor> commands_;
+  std::vector<QLabel*> questions_;    // the question labels, for COLOR QUESTION
   QScrollArea* scroll_ = nullptr;
   QWidget* canvas_ = nullptr;
   std::vector<QLineEdit*> edits_;     // per field list position; null for questions
