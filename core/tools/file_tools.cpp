@@ -165,7 +165,7 @@ ToolStatus MakeQesFromDataFile(Interaction& ui, const std::string& rec, const st
   }
   df.reset();
   if (!ConfirmOverwrite(ui, qes, overwriteConfirmed)) return ToolStatus::Cancelled;
-  if (!WriteWholeFile(qes, *text)) {
+  if (!WriteWholeFile(qes, QuestionnaireFileBytes(*text))) {
     ErrorMsg(ui, Format(GetText(22352), {qes}) + "\r\r" + GetText(20206));
     return ToolStatus::Failed;
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/qes_parser.h"
 #include "core/rec_file.h"
 #include "core/rec_reader.h"
 #include "core/rec_writer.h"
@@ -322,6 +323,22 @@ TEST_F(ToolsTest, QuestionnaireFromDataFileNamesEveryField) {
   std::string text = ReadBytes(qes);
   EXPECT_EQ(text, "ID  ####\r\nName   ____________________\r\nAge    ###\r\nWeight ####.##\r\nSex    <Y>");
   EXPECT_TRUE(Mentions(ui, Format(GetText(22350), {qes})));
+}
+
+TEST_F(ToolsTest, QuestionnaireFromDataFileReadsBackWithTheSameQuestions) {
+  // "\xC3\xA9" is two Windows-1252 letters that also read as one UTF-8 letter:
+  // the questionnaire must come back with both, not with the one.
+  std::string bytes = ReadBytes(rec);
+  bytes.replace(bytes.find("112 Name\r\n"), 10, "112 \xC3\xA9\r\n");
+  WriteBytes(rec, bytes);
+  ScriptedInteraction ui;
+  std::string qes = dir.file("visits.qes");
+  ASSERT_EQ(MakeQesFromDataFile(ui, rec, qes, false), ToolStatus::Done);
+  auto df = NewDataFileInfo();
+  std::string text = ReadBytes(qes);
+  ASSERT_TRUE(ParseQuestionnaire(*df, text, QesSettings{}, FixedPitchMeasure(8, 16))) << text;
+  ASSERT_EQ(df->FieldList.size(), 5u);
+  EXPECT_NE(df->FieldList[1]->FQuestion.find("\xC3\xA9"), std::string::npos) << df->FieldList[1]->FQuestion;
 }
 
 TEST(DataFileLabel, HeaderLineWithANewLabel) {
