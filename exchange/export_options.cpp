@@ -7,7 +7,7 @@
 namespace quendra::exchange {
 namespace {
 
-constexpr std::array<ExportKindInfo, 9> kKinds{{
+constexpr std::array<ExportKindInfo, 13> kKinds{{
     {ExportKind::Text, 1306, ".txt", 25600, 25608},
     {ExportKind::DBase, 1308, ".dbf", 25602, 25610},
     {ExportKind::Excel, 1310, ".xls", 25604, 25612},
@@ -17,6 +17,10 @@ constexpr std::array<ExportKindInfo, 9> kKinds{{
     {ExportKind::Sas, 1311, ".sas", 0, 25618},
     {ExportKind::DataFile, 1313, ".rec", 0, 25648},
     {ExportKind::Codebook, 1406, "", 0, 0},
+    {ExportKind::Sav, 0, ".sav", 0, 0},
+    {ExportKind::Dta118, 0, ".dta", 0, 0},
+    {ExportKind::Xpt, 0, ".xpt", 0, 0},
+    {ExportKind::Xlsx, 0, ".xlsx", 0, 0},
 }};
 
 // Position of the extension in the last path component, or npos.

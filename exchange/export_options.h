@@ -24,6 +24,11 @@ enum class ExportKind : int {
   Sas = 7,
   DataFile = 8,  // a copy into a new data file with its check file
   Codebook = 9,  // the codebook report: the dialog's codebook mode
+  // Native files of today's statistics packages and spreadsheets.
+  Sav = 20,      // SPSS system file
+  Dta118 = 21,   // Stata 14 and later (format 118)
+  Xpt = 22,      // SAS transport, version 5
+  Xlsx = 23,     // Excel workbook
 };
 
 // How a kind presents itself. Text numbers are 0 where the kind has none.

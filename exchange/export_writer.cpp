@@ -3,9 +3,11 @@
 #include "exchange/datafile_writer.h"
 #include "exchange/dbase/dbase_writer.h"
 #include "exchange/excel/xls_writer.h"
+#include "exchange/readstat/readstat_writer.h"
 #include "exchange/spss_sas/command_file_writer.h"
 #include "exchange/stata/stata_writer.h"
 #include "exchange/text_writer.h"
+#include "exchange/xlsx/xlsx_writer.h"
 
 namespace quendra::exchange {
 
@@ -18,6 +20,10 @@ std::unique_ptr<ExportWriter> MakeExportWriter(ExportKind kind) {
     case ExportKind::Excel: return std::make_unique<ExcelWriter>();
     case ExportKind::Spss: return std::make_unique<CommandFileWriter>(CommandFileWriter::Package::Spss);
     case ExportKind::Sas: return std::make_unique<CommandFileWriter>(CommandFileWriter::Package::Sas);
+    case ExportKind::Sav: return std::make_unique<ReadStatWriter>(NativeFormat::Sav);
+    case ExportKind::Dta118: return std::make_unique<ReadStatWriter>(NativeFormat::Dta118);
+    case ExportKind::Xpt: return std::make_unique<ReadStatWriter>(NativeFormat::Xpt);
+    case ExportKind::Xlsx: return std::make_unique<XlsxWriter>();
     default: return nullptr;
   }
 }

@@ -1,0 +1,382 @@
+#include "exchange/readstat/readstat_writer.h"
+
+#include <readstat.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/interaction.h"
+#include "core/texts.h"
+#include "core/values.h"
+#include "exchange/export_error.h"
+
+namespace quendra::exchange {
+namespace {
+
+std::string Tildes(std::string text) {
+  for (char& c : text)
+    if (c == '~') c = '\r';
+  return text;
+}
+
+// A number with "." or "," as the decimal point; false for anything else.
+bool ParseNumber(const std::string& v, double& out) {
+  if (v.empty() || v.size() > 40) return false;
+  char buf[48];
+  std::size_t n = 0;
+  for (char c : v) {
+    if (c == ',') c = '.';
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
+    buf[n++] = c;
+  }
+  const char* b = buf;
+  if (*b == '+') ++b;
+  auto [ptr, ec] = std::from_chars(b, buf + n, out);
+  return ec == std::errc() && ptr == buf + n && std::isfinite(out);
+}
+
+bool IsLabelledType(const core::TeField& f) {
+  return f.Felttype == core::ftInteger || f.Felttype == core::ftIdNum ||
+         (f.Felttype == core::ftFloat && f.FNumDecimals == 0);
+}
+
+const char* FormatName(NativeFormat f) { return f == NativeFormat::Sav ? "SPSS" : f == NativeFormat::Dta118 ? "Stata" : "SAS transport"; }
+
+// Day 0 of each package: SPSS counts seconds from 14 Oct 1582, Stata and SAS days from 1 Jan 1960.
+double PackageDate(NativeFormat f, double day) {
+  if (f == NativeFormat::Sav) return (day - core::EncodeDate(1582, 10, 14)) * 86400.0;
+  return day - core::EncodeDate(1960, 1, 1);
+}
+
+std::string DateFormat(NativeFormat f, int type) {
+  const bool dmy = type == core::ftDateDMY || type == core::ftTodayDMY;
+  const bool ymd = type == core::ftDateYMD || type == core::ftTodayYMD;
+  switch (f) {
+    case NativeFormat::Sav: return dmy ? "EDATE10" : ymd ? "SDATE10" : "ADATE10";
+    case NativeFormat::Dta118: return dmy ? "%tdDD/NN/CCYY" : ymd ? "%tdCCYY/NN/DD" : "%tdNN/DD/CCYY";
+    case NativeFormat::Xpt: return dmy ? "DDMMYY10" : ymd ? "YYMMDD10" : "MMDDYY10";
+  }
+  return {};
+}
+
+struct WriterFree {
+  void operator()(readstat_writer_t* w) const { readstat_writer_free(w); }
+};
+
+// Where ReadStat's bytes go; an exception must not cross its C frames, so a
+// failed write is kept here and rethrown once ReadStat has returned.
+struct Sink {
+  OutputFile* out;
+  std::string error;
+};
+ssize_t WriteBytes(const void* data, size_t len, void* ctx) {
+  auto* sink = static_cast<Sink*>(ctx);
+  try {
+    sink->out->Write(std::string_view(static_cast<const char*>(data), len));
+  } catch (const std::exception& e) {
+    if (sink->error.empty()) sink->error = e.what();
+    return -1;
+  }
+  return static_cast<ssize_t>(len);
+}
+
+}  // namespace
+
+ReadStatWriter::ReadStatWriter(NativeFormat format) : format_(format) {}
+ReadStatWriter::~ReadStatWriter() = default;
+
+void ReadStatWriter::PlanLabels(ExportContext& context) {
+  labels_.clear();
+  std::vector<std::string> leftOut;
+  for (Column& c : columns_) {
+    const core::TeField& f = *c.field;
+    if (core::Trim(f.FValueLabel).empty() || !f.FValueLabelRec) continue;
+    if (format_ == NativeFormat::Xpt) continue;  // a transport file has no value labels
+    const std::string key = core::UpperCase(core::Trim(f.FValueLabel));
+    if (c.rule != Rule::Number || !IsLabelledType(f)) {
+      leftOut.push_back(core::Trim(f.FName));
+      continue;
+    }
+    for (std::size_t i = 0; i < labels_.size() && c.labelSet < 0; ++i)
+      if (labels_[i].key == key) c.labelSet = static_cast<int>(i);
+    if (c.labelSet >= 0) continue;
+    LabelSet set;
+    set.key = key;
+    bool ok = true;
+    for (const core::ValueLabelItem& item : f.FValueLabelRec->items) {
+      const std::string value = core::Trim(item.value);
+      if (!value.empty() && value[0] == '*') continue;  // a comment line of the set
+      double x = 0;
+      if (!ParseNumber(value, x) || x != std::floor(x) || std::fabs(x) > 2147483620.0) {
+        ok = false;
+        break;
+      }
+      set.entries.emplace_back(x, core::Trim(item.label));
+    }
+    if (!ok) {
+      leftOut.push_back(core::Trim(f.FName));
+      continue;
+    }
+    if (set.entries.empty()) continue;
+    // Stata wants a name of its own kind; SPSS does not name its sets.
+    std::string name;
+    for (char ch : key) name += ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_') ? ch : '_';
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) name = "_" + name;
+    name = name.substr(0, 32);
+    for (char& ch : name)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+    auto taken = [&](const std::string& n) {
+      if (n == kBooleanLabelSet) return true;
+      for (const LabelSet& other : labels_)
+        if (other.name == n) return true;
+      return false;
+    };
+    for (int k = 1; taken(name); ++k) name = name.substr(0, 28) + "_" + std::to_string(k);
+    set.name = name;
+    c.labelSet = static_cast<int>(labels_.size());
+    labels_.push_back(std::move(set));
+  }
+  if (!leftOut.empty()) {
+    std::string list;
+    for (const std::string& n : leftOut) list += (list.empty() ? "" : ", ") + n;
+    notes_.push_back("Value labels were left out for fields that are not whole numbers or whose labels are not "
+                     "whole numbers: " + list + ".");
+  }
+  (void)context;
+}
+
+bool ReadStatWriter::Begin(ExportContext& context) {
+  const NativeLimits& lim = LimitsOf(format_);
+  columns_.clear();
+  notes_.clear();
+  numericCount_ = textCount_ = 0;
+  for (const core::TeField* f : context.fields) {
+    Column c{f, Rule::Text};
+    if (f->Felttype == core::ftInteger || f->Felttype == core::ftIdNum || f->Felttype == core::ftFloat)
+      c.rule = Rule::Number;
+    else if (f->Felttype == core::ftBoolean)
+      c.rule = Rule::Boolean;
+    else if (core::IsDateType(f->Felttype) && f->FLength != 5)
+      c.rule = Rule::Date;
+    if (c.rule == Rule::Text) {
+      c.width = std::max<std::size_t>(1, f->FLength);
+      if (static_cast<std::size_t>(f->FLength) > lim.stringWidth)
+        throw ExportError(0, "The text field " + core::Trim(f->FName) + " is " + std::to_string(f->FLength) +
+                                 " characters wide; a " + FormatName(format_) + " file takes at most " +
+                                 std::to_string(lim.stringWidth) + ".");
+      c.slot = textCount_++;
+    } else {
+      c.slot = numericCount_++;
+    }
+    if (c.rule == Rule::Number) {
+      auto add = [&](const std::string& text) {
+        double x = 0;
+        if (c.missing.size() < 3 && ParseNumber(core::Trim(text), x)) c.missing.push_back(x);
+      };
+      for (const std::string& m : f->FMissingValues) add(m);
+      if (c.missing.empty())
+        for (const std::string& m : context.df.GlobalMissing) add(m);
+      c.int32 = format_ == NativeFormat::Dta118 && IsLabelledType(*f) && f->FLength <= 9;
+    }
+    columns_.push_back(std::move(c));
+  }
+  names_ = NativeVariableNames(context.fields, format_, context.options.stataNameCase);
+  PlanLabels(context);
+  numbers_.clear();
+  tags_.clear();
+  texts_.clear();
+  rows_ = 0;
+  const std::size_t expected = static_cast<std::size_t>(std::max(context.df.NumRecords, 0));
+  numbers_.reserve(expected * numericCount_);
+  tags_.reserve(expected * numericCount_);
+  texts_.reserve(expected * textCount_);
+  out_ = std::make_unique<OutputFile>(context.options.outputFile);
+  return true;
+}
+
+void ReadStatWriter::WriteRecord(ExportContext& context) {
+  const NativeLimits& lim = LimitsOf(format_);
+  const std::size_t numStart = numbers_.size(), textStart = texts_.size();
+  numbers_.resize(numStart + numericCount_, 0.0);
+  tags_.resize(numStart + numericCount_, 0);
+  texts_.resize(textStart + textCount_);
+  try {
+    for (Column& c : columns_) {
+      const std::string& v = c.field->FFieldText;
+      if (c.rule == Rule::Text) {
+        std::string& t = texts_[textStart + c.slot];
+        bool cut = false;
+        t = NativeText(v, lim.utf8, lim.stringWidth, cut);
+        c.width = std::max(c.width, t.size());
+        continue;
+      }
+      double& x = numbers_[numStart + c.slot];
+      char& tag = tags_[numStart + c.slot];
+      if (v.empty()) {
+        tag = '.';
+        continue;
+      }
+      auto fail = [&](const std::string& why) {
+        throw ExportError(0, Tildes(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
+                                                 {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
+      };
+      switch (c.rule) {
+        case Rule::Boolean: x = (v[0] == 'Y' || v[0] == 'y') ? 1 : 0; break;
+        case Rule::Date: {
+          std::string check = v;
+          if (!core::IsValidDate(check, c.field->Felttype)) fail("is not a valid date.");
+          x = PackageDate(format_, core::DateForImportExport(v, c.field->Felttype, c.field->FLength));
+          break;
+        }
+        default:
+          if (!ParseNumber(v, x)) fail("is not a number.");
+          if (format_ != NativeFormat::Sav)
+            for (std::size_t k = 0; k < c.missing.size(); ++k)
+              if (c.missing[k] == x) tag = static_cast<char>('a' + k);
+          if (c.int32 && !tag && (x != std::floor(x) || std::fabs(x) > 2147483620.0)) fail("does not fit a Stata long.");
+      }
+    }
+  } catch (...) {
+    numbers_.resize(numStart);
+    tags_.resize(numStart);
+    texts_.resize(textStart);
+    throw;
+  }
+  ++rows_;
+  ++context.counters.recordsExported;
+}
+
+void ReadStatWriter::Finish(ExportContext& context) {
+  const NativeLimits& lim = LimitsOf(format_);
+  bool cut = false;
+  std::unique_ptr<readstat_writer_t, WriterFree> w(readstat_writer_init());
+  if (!w) throw std::bad_alloc();
+  Sink sink{out_.get(), {}};
+  auto check = [&](readstat_error_t e) {
+    if (!sink.error.empty()) throw ExportError(0, sink.error);
+    if (e != READSTAT_OK)
+      throw ExportError(0, core::Format("The %s file could not be written: %s",
+                                        {std::string(FormatName(format_)), std::string(readstat_error_message(e))}));
+  };
+  check(readstat_set_data_writer(w.get(), WriteBytes));
+  std::string fileLabel = core::Trim(context.df.FileLabel);
+  if (!fileLabel.empty()) check(readstat_writer_set_file_label(w.get(), NativeText(fileLabel, lim.utf8, lim.fileLabel, cut).c_str()));
+  if (format_ == NativeFormat::Dta118) check(readstat_writer_set_file_format_version(w.get(), 118));
+  if (format_ == NativeFormat::Xpt) {
+    check(readstat_writer_set_file_format_version(w.get(), 5));
+    check(readstat_writer_set_table_name(w.get(), "DATA"));
+  }
+  if (format_ == NativeFormat::Sav) check(readstat_writer_set_compression(w.get(), READSTAT_COMPRESS_ROWS));
+
+  // Booleans carry the set No/Yes: readers show the words, and our import
+  // knows the variable for a Boolean by it.
+  const bool dta = format_ == NativeFormat::Dta118;
+  readstat_label_set_t* booleans = nullptr;
+  for (const Column& c : columns_)
+    if (c.rule == Rule::Boolean && format_ != NativeFormat::Xpt && !booleans) {
+      booleans = readstat_add_label_set(w.get(), dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, kBooleanLabelSet);
+      if (dta) {
+        readstat_label_int32_value(booleans, 0, "No");
+        readstat_label_int32_value(booleans, 1, "Yes");
+      } else {
+        readstat_label_double_value(booleans, 0, "No");
+        readstat_label_double_value(booleans, 1, "Yes");
+      }
+    }
+  std::vector<readstat_label_set_t*> sets;
+  for (const LabelSet& s : labels_) {
+    readstat_label_set_t* set = readstat_add_label_set(w.get(), dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, s.name.c_str());
+    sets.push_back(set);
+  }
+  std::vector<readstat_variable_t*> vars;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const Column& c = columns_[i];
+    const core::TeField& f = *c.field;
+    const bool int32 = c.int32 || (c.rule == Rule::Boolean && dta);
+    readstat_type_t type = c.rule == Rule::Text ? READSTAT_TYPE_STRING : int32 ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE;
+    readstat_variable_t* v = readstat_add_variable(w.get(), names_[i].c_str(), type, c.rule == Rule::Text ? c.width : 0);
+    const std::string label = core::Trim(f.FVariableLabel);
+    if (!label.empty()) readstat_variable_set_label(v, NativeText(label, lim.utf8, lim.variableLabel, cut).c_str());
+    std::string fmt;
+    const int len = std::max<int>(1, f.FLength), dec = f.FNumDecimals;
+    switch (c.rule) {
+      case Rule::Date: fmt = DateFormat(format_, f.Felttype); break;
+      case Rule::Boolean: fmt = format_ == NativeFormat::Dta118 ? "%1.0f" : format_ == NativeFormat::Sav ? "F1.0" : ""; break;
+      case Rule::Number:
+        if (format_ == NativeFormat::Sav) fmt = "F" + std::to_string(std::min(len, 40)) + "." + std::to_string(dec);
+        else if (format_ == NativeFormat::Dta118) fmt = "%" + std::to_string(len) + "." + std::to_string(dec) + "f";
+        break;
+      case Rule::Text:
+        if (format_ == NativeFormat::Dta118) fmt = "%" + std::to_string(std::max<int>(1, f.FLength)) + "s";
+        break;
+    }
+    if (!fmt.empty()) readstat_variable_set_format(v, fmt.c_str());
+    if (format_ == NativeFormat::Sav) {
+      readstat_variable_set_display_width(v, len);
+      for (double m : c.missing) check(readstat_variable_add_missing_double_value(v, m));
+    }
+    if (c.rule == Rule::Boolean && booleans) readstat_variable_set_label_set(v, booleans);
+    if (c.labelSet >= 0) {
+      const LabelSet& s = labels_[static_cast<std::size_t>(c.labelSet)];
+      readstat_label_set_t* set = sets[static_cast<std::size_t>(c.labelSet)];
+      if (set->value_labels_count == 0) {
+        for (const auto& [value, text] : s.entries) {
+          const std::string t = NativeText(text, lim.utf8, lim.valueLabel, cut);
+          if (format_ == NativeFormat::Dta118) {
+            readstat_label_int32_value(set, static_cast<std::int32_t>(value), t.c_str());
+            for (std::size_t k = 0; k < c.missing.size(); ++k)  // the label of a missing code stays with its code
+              if (c.missing[k] == value) readstat_label_tagged_value(set, static_cast<char>('a' + k), t.c_str());
+          } else {
+            readstat_label_double_value(set, value, t.c_str());
+          }
+        }
+      }
+      readstat_variable_set_label_set(v, set);
+    }
+    vars.push_back(v);
+  }
+
+  switch (format_) {
+    case NativeFormat::Sav: check(readstat_begin_writing_sav(w.get(), &sink, static_cast<long>(rows_))); break;
+    case NativeFormat::Dta118: check(readstat_begin_writing_dta(w.get(), &sink, static_cast<long>(rows_))); break;
+    case NativeFormat::Xpt: check(readstat_begin_writing_xport(w.get(), &sink, static_cast<long>(rows_))); break;
+  }
+  check(readstat_validate_metadata(w.get()));
+  for (readstat_variable_t* v : vars) check(readstat_validate_variable(w.get(), v));
+
+  for (std::int64_t r = 0; r < rows_; ++r) {
+    check(readstat_begin_row(w.get()));
+    const std::size_t nb = static_cast<std::size_t>(r) * numericCount_, tb = static_cast<std::size_t>(r) * textCount_;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Column& c = columns_[i];
+      readstat_variable_t* v = vars[i];
+      if (c.rule == Rule::Text) {
+        check(readstat_insert_string_value(w.get(), v, texts_[tb + c.slot].c_str()));
+        continue;
+      }
+      const char tag = tags_[nb + c.slot];
+      const double x = numbers_[nb + c.slot];
+      if (tag == '.') check(readstat_insert_missing_value(w.get(), v));
+      else if (tag) check(readstat_insert_tagged_missing_value(w.get(), v, format_ == NativeFormat::Xpt ? static_cast<char>(tag - 32) : tag));
+      else if (c.int32 || (c.rule == Rule::Boolean && dta)) check(readstat_insert_int32_value(w.get(), v, static_cast<std::int32_t>(x)));
+      else check(readstat_insert_double_value(w.get(), v, x));
+    }
+    check(readstat_end_row(w.get()));
+  }
+  check(readstat_end_writing(w.get()));
+  w.reset();
+  std::vector<double>().swap(numbers_);
+  std::vector<char>().swap(tags_);
+  std::vector<std::string>().swap(texts_);
+  out_->Commit();
+  out_.reset();
+  if (cut) notes_.push_back(core::Format("Labels longer than a %s file holds were cut.", {std::string(FormatName(format_))}));
+  if (!notes_.empty()) {
+    std::string text;
+    for (const std::string& n : notes_) text += (text.empty() ? "" : "\r\r") + n;
+    core::ShowMessageDlg(context.ui, text, core::MsgKind::Warning, core::mbOK);
+  }
+}
+
+}  // namespace quendra::exchange

@@ -1,0 +1,73 @@
+#pragma once
+// Native statistics-package files written through ReadStat's library: an SPSS
+// system file (.sav), a Stata 14+ file (.dta format 118) and a SAS transport
+// file (.xpt, version 5).
+//
+// What goes where:
+//  - numbers (integer, ID number, float) are numeric with the field's width
+//    and decimals as display format; Booleans are 1 (Y) and 0 (N);
+//  - dates are dates of the package (SPSS ADATE/EDATE/SDATE, Stata %td with
+//    the field's day order, SAS MMDDYY/DDMMYY/YYMMDD), a date without a year
+//    (5 characters) is text; other fields are text;
+//  - variable labels, and value labels of integer fields (a set on any other
+//    field is left out and reported; .xpt holds no value labels);
+//  - missing values of the field (or the data file's global ones): .sav
+//    declares them user-missing; .dta and .xpt store them as .a, .b and .c;
+//  - texts are converted to UTF-8 for .sav and .dta; labels longer than the
+//    format holds are cut and reported once at the end.
+// Names follow NativeVariableNames. The rows are collected in memory and the
+// file is written whole by Finish() under a temporary name, then renamed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/export_writer.h"
+#include "exchange/output_file.h"
+#include "exchange/readstat/native_names.h"
+
+namespace quendra::exchange {
+
+class ReadStatWriter : public ExportWriter {
+ public:
+  explicit ReadStatWriter(NativeFormat format);
+  ~ReadStatWriter() override;
+  bool Begin(ExportContext& context) override;
+  void WriteRecord(ExportContext& context) override;
+  void Finish(ExportContext& context) override;
+
+ private:
+  enum class Rule { Number, Date, Boolean, Text };
+  struct Column {
+    const core::TeField* field;
+    Rule rule;
+    bool int32 = false;          // .dta: a labelled integer stored as long
+    std::vector<double> missing; // the field's missing values as numbers, in code order
+    int labelSet = -1;
+    std::size_t width = 1;       // text: the widest value in bytes
+    std::size_t slot = 0;        // index into a row's numbers or texts
+  };
+  struct LabelSet {
+    std::string key;   // the set's name upper-cased
+    std::string name;  // as written
+    std::vector<std::pair<double, std::string>> entries;
+  };
+
+  void PlanLabels(ExportContext& context);
+
+  NativeFormat format_;
+  std::unique_ptr<OutputFile> out_;
+  std::vector<Column> columns_;
+  std::vector<std::string> names_;
+  std::vector<LabelSet> labels_;
+  std::size_t numericCount_ = 0, textCount_ = 0;
+  // The rows: numbers (NaN-boxed missing codes in `tags_`) and texts.
+  std::vector<double> numbers_;
+  std::vector<char> tags_;  // 0 value, '.' system missing, 'a'-'c' a missing code
+  std::vector<std::string> texts_;
+  std::int64_t rows_ = 0;
+  std::vector<std::string> notes_;  // what was cut or left out, shown once
+};
+
+}  // namespace quendra::exchange
