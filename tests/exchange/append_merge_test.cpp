@@ -1,0 +1,267 @@
+// Append and merge: field lists, widths, layout, values and the join itself,
+// compared with a plain nested-loop join of the same fixture records.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/rec_file.h"
+#include "core/rec_reader.h"
+#include "core/rec_support.h"
+#include "core/rec_writer.h"
+#include "core/values.h"
+#include "exchange/append_merge/append_merge.h"
+#include "support/scripted_interaction.h"
+
+namespace quendra::testing {
+namespace {
+
+struct Spec {
+  std::string name;
+  int type;
+  int length;
+  int decimals = 0;
+  int line = 1;
+  int x = 1;
+};
+struct Row {
+  std::vector<std::string> values;
+  bool deleted = false;
+};
+
+void MakeFile(const std::string& path, const std::vector<Spec>& specs, const std::vector<Row>& rows) {
+  ScriptedInteraction ui;
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = path;
+  for (const Spec& s : specs) {
+    auto f = MakeField(s.name, s.type, s.length, s.name, s.decimals);
+    f->FQuestY = f->FFieldY = s.line;
+    f->FQuestX = s.x;
+    f->FFieldX = s.x + 8;
+    df->FieldList.push_back(std::move(f));
+  }
+  ASSERT_EQ(core::CreateDataFile(ui, *df), core::CreateResult::Created);
+  auto out = core::RecWriter::Append(*df);
+  for (const Row& r : rows) {
+    for (std::size_t i = 0; i < specs.size(); ++i) df->FieldList[i]->FFieldText = r.values[i];
+    df->CurRecDeleted = r.deleted;
+    core::WriteNextRecord(*df, *out);
+  }
+  out->Close();
+}
+
+struct Table {
+  std::vector<const core::TeField*> fields;
+  std::vector<std::vector<std::string>> rows;
+  std::unique_ptr<core::TDatafileInfo> df;
+  const core::TeField& field(const std::string& name) const { return *df->GetField(name); }
+};
+
+Table ReadFile(const std::string& path) {
+  ScriptedInteraction ui;
+  Table t;
+  t.df = core::NewDataFileInfo();
+  t.df->RecFileName = path;
+  t.df->IsReadOnly = true;
+  EXPECT_TRUE(core::OpenDataFile(ui, *t.df));
+  auto in = core::RecReader::Open(*t.df);
+  while (in && core::ReadNextRecord(*t.df, *in)) {
+    EXPECT_FALSE(t.df->CurRecDeleted);
+    std::vector<std::string> row;
+    for (const auto& f : t.df->FieldList) row.push_back(core::Trim(f->FFieldText));
+    t.rows.push_back(row);
+  }
+  return t;
+}
+
+std::vector<std::string> Names(const Table& t) {
+  std::vector<std::string> n;
+  for (const auto& f : t.df->FieldList) n.push_back(core::Trim(f->FName));
+  return n;
+}
+
+exchange::AppendMergeResult Combine(exchange::AppendMergeRequest r, ScriptedInteraction& ui) {
+  r.label = "";
+  return exchange::AppendMergeFiles(ui, r);
+}
+
+TEST(Append, OnlyCommonOrAllFieldsOfB) {
+  ScratchDir dir;
+  MakeFile(dir.file("a.rec"), {{"ID", core::ftInteger, 3}, {"NAME", core::ftText, 10, 0, 2}},
+           {{{"1", "Ann"}}, {{"2", "Bob"}, true}});
+  MakeFile(dir.file("b.rec"), {{"ID", core::ftInteger, 5}, {"AGE", core::ftInteger, 3}}, {{{"12345", "40"}}});
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    ScriptedInteraction ui;
+    exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+    r.appendAllFields = all;
+    ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done);
+    Table c = ReadFile(dir.file("c.rec"));
+    if (!all) {
+      EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "NAME"}));
+      EXPECT_EQ(c.rows, (std::vector<std::vector<std::string>>{{"1", "Ann"}, {"2", "Bob"}, {"12345", ""}}));
+    } else {
+      EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "NAME", "AGE"}));
+      EXPECT_EQ(c.rows.back(), (std::vector<std::string>{"12345", "", "40"}));
+      EXPECT_EQ(c.field("AGE").FFieldY, 3);  // the line after NAME's
+    }
+    EXPECT_EQ(c.field("ID").FLength, 5);
+    EXPECT_NE(ReadBytes(dir.file("c.not")).find("Appended and saved as:"), std::string::npos);
+  }
+}
+
+TEST(Append, WidthsDatesAndLayout) {
+  ScratchDir dir;
+  // F1 grows by 2 and F2 by 3 on one line; W: 5/2 and 7/1 give 8/2; DOB dmy in B, mdy in A.
+  MakeFile(dir.file("a.rec"),
+           {{"F1", core::ftText, 4, 0, 1, 1}, {"F2", core::ftText, 4, 0, 1, 20}, {"F3", core::ftText, 4, 0, 1, 40},
+            {"W", core::ftFloat, 5, 2, 2}, {"DOB", core::ftDateMDY, 10, 0, 3}},
+           {{{"a", "b", "c", "12.50", "01/31/2001"}}});
+  MakeFile(dir.file("b.rec"),
+           {{"F1", core::ftText, 6}, {"F2", core::ftText, 7}, {"F3", core::ftText, 4}, {"W", core::ftFloat, 7, 1},
+            {"DOB", core::ftDateDMY, 10}},
+           {{{"x", "y", "z", "12345.5", "31/12/2001"}}});
+  ScriptedInteraction ui;
+  exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+  // A has 2 decimals, B 1: appending A to B would lose data, this way round it widens.
+  ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done);
+  Table c = ReadFile(dir.file("c.rec"));
+  EXPECT_EQ(c.field("W").FLength, 8);
+  EXPECT_EQ(c.field("W").FNumDecimals, 2);
+  EXPECT_EQ(c.rows[1][3], "12345.50");
+  EXPECT_EQ(c.rows[1][4], "12/31/2001");
+  EXPECT_EQ(c.field("F2").FFieldX, 20 + 8 + 2);
+  EXPECT_EQ(c.field("F3").FFieldX, 40 + 8 + 5);
+
+  // The other way round appending is refused, merging still widens.
+  ScriptedInteraction ui2;
+  exchange::AppendMergeRequest back{dir.file("b.rec"), dir.file("a.rec"), dir.file("d.rec")};
+  EXPECT_EQ(Combine(back, ui2).status, exchange::AppendMergeStatus::Failed);
+  ASSERT_FALSE(ui2.messages.empty());
+  EXPECT_NE(ui2.messages.back().text.find("Append could cause loss of data in the field W"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("d.rec")));
+  back.merge = true;
+  back.keyFields = {"F1"};
+  ScriptedInteraction ui3;
+  ASSERT_EQ(Combine(back, ui3).status, exchange::AppendMergeStatus::Done);
+  EXPECT_EQ(ReadFile(dir.file("d.rec")).field("W").FLength, 8);
+}
+
+TEST(Append, RefusesIncompatibleTypesAndSameFiles) {
+  ScratchDir dir;
+  MakeFile(dir.file("a.rec"), {{"X", core::ftInteger, 3}}, {{{"1"}}});
+  MakeFile(dir.file("b.rec"), {{"X", core::ftText, 3}}, {{{"a"}}});
+  MakeFile(dir.file("c.rec"), {{"X", core::ftText, 3}}, {{{"keep"}}});
+  const std::string before = ReadBytes(dir.file("c.rec"));
+  struct Case {
+    std::string a, b, c, message;
+  } cases[] = {
+      {"a.rec", "b.rec", "c.rec", "The fields with the name X are not compatible"},
+      {"a.rec", "b.rec", "A.REC", "The three data files must be DIFFERENT files"},
+      {"a.rec", "a.rec", "d.rec", "The three data files must be DIFFERENT files"},
+  };
+  for (const Case& k : cases) {
+    ScriptedInteraction ui;
+    EXPECT_EQ(Combine({dir.file(k.a), dir.file(k.b), k.c == "A.REC" ? dir.file("a.rec") : dir.file(k.c)}, ui).status,
+              exchange::AppendMergeStatus::Failed);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find(k.message), std::string::npos) << ui.messages.back().text;
+  }
+  EXPECT_EQ(ReadBytes(dir.file("c.rec")), before);  // an existing C stays as it was
+}
+
+// Merge by ID and GRP against a nested-loop join of the same rows.
+TEST(Merge, AgreesWithNestedLoopJoin) {
+  ScratchDir dir;
+  const std::vector<Spec> specA{{"ID", core::ftInteger, 3}, {"GRP", core::ftText, 2}, {"NAME", core::ftText, 8},
+                                {"V", core::ftInteger, 3}};
+  const std::vector<Spec> specB{{"GRP", core::ftText, 2}, {"ID", core::ftInteger, 4}, {"V", core::ftInteger, 3},
+                                {"AGE", core::ftInteger, 3}};
+  const std::vector<Row> rowsA{{{"1", "a", "Ann", "10"}}, {{"2", "a", "Bob", "20"}}, {{"3", "b", "Cy", "30"}, true},
+                               {{"4", "b", "Di", "40"}},  {{"1", "b", "Ed", "50"}}};
+  const std::vector<Row> rowsB{{{"b", "1", "51", "5"}},  {{"a", "9", "99", "9"}}, {{"a", "1", "11", "1"}},
+                               {{"b", "3", "31", "3"}},  {{"a", "2", "21", "2"}, true}, {{"c", "7", "71", "7"}}};
+  MakeFile(dir.file("a.rec"), specA, rowsA);
+  MakeFile(dir.file("b.rec"), specB, rowsB);
+  for (bool allRecords : {false, true}) {
+    for (bool fromB : {false, true}) {
+      SCOPED_TRACE(std::to_string(allRecords) + std::to_string(fromB));
+      ScriptedInteraction ui;
+      exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+      r.merge = true;
+      r.keyFields = {"id", "GRP"};
+      r.mergeAllRecords = allRecords;
+      r.commonFromB = fromB;
+      ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done);
+      // C: ID GRP NAME V AGE.
+      std::vector<std::vector<std::string>> want;
+      std::vector<bool> used(rowsB.size(), false);
+      for (const Row& a : rowsA) {
+        if (a.deleted) continue;
+        const Row* partner = nullptr;
+        for (std::size_t j = 0; j < rowsB.size(); ++j)
+          if (!rowsB[j].deleted && rowsB[j].values[1] == a.values[0] && rowsB[j].values[0] == a.values[1]) {
+            partner = &rowsB[j];
+            used[j] = true;
+          }
+        const std::string v = fromB ? (partner ? partner->values[2] : "") : a.values[3];
+        want.push_back({a.values[0], a.values[1], a.values[2], v, partner ? partner->values[3] : ""});
+      }
+      if (allRecords)
+        for (std::size_t j = 0; j < rowsB.size(); ++j)
+          if (!used[j] && !rowsB[j].deleted) {
+            const auto& b = rowsB[j].values;
+            want.push_back({b[1], b[0], "", fromB ? b[2] : "", b[3]});
+          }
+      Table c = ReadFile(dir.file("c.rec"));
+      EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "GRP", "NAME", "V", "AGE"}));
+      EXPECT_EQ(c.rows, want);
+      EXPECT_NE(ReadBytes(dir.file("c.not")).find(std::string("are taken from file ") + (fromB ? "B" : "A")),
+                std::string::npos);
+    }
+  }
+}
+
+TEST(Merge, DuplicateKeysAndEmptyBStop) {
+  ScratchDir dir;
+  MakeFile(dir.file("a.rec"), {{"ID", core::ftInteger, 3}}, {{{"1"}}, {{"2"}}, {{"1"}, true}, {{"2"}}});
+  MakeFile(dir.file("b.rec"), {{"ID", core::ftInteger, 3}}, {{{"1"}}});
+  MakeFile(dir.file("e.rec"), {{"ID", core::ftInteger, 3}}, {});
+  ScriptedInteraction ui;
+  exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+  r.merge = true;
+  r.keyFields = {"ID"};
+  EXPECT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Failed);
+  // The deleted record 3 takes no part: 4 repeats 2.
+  EXPECT_NE(ui.messages.back().text.find("Key(s) in record 4 are the same as record 2"), std::string::npos)
+      << ui.messages.back().text;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c.rec")));
+  r.fileB = dir.file("e.rec");
+  ScriptedInteraction ui2;
+  EXPECT_EQ(Combine(r, ui2).status, exchange::AppendMergeStatus::Failed);
+  EXPECT_EQ(ui2.messages.back().text, "Data file B must contain data.");
+}
+
+TEST(AppendMerge, CheckFileCarriesBothFilesLabels) {
+  ScratchDir dir;
+  MakeFile(dir.file("a.rec"), {{"ID", core::ftInteger, 3}, {"SEX", core::ftInteger, 1}}, {{{"1", "1"}}});
+  MakeFile(dir.file("b.rec"), {{"ID", core::ftInteger, 3}, {"ARM", core::ftInteger, 1}}, {{{"1", "2"}}});
+  WriteBytes(dir.file("a.chk"), "LABELBLOCK\r\n  LABEL sexl\r\n    1 Male\r\n    2 Female\r\n  END\r\nEND\r\n\r\n"
+                                "SEX\r\n  COMMENT LEGAL USE sexl\r\nEND\r\n");
+  WriteBytes(dir.file("b.chk"), "LABELBLOCK\r\n  LABEL arml\r\n    1 Placebo\r\n    2 Active\r\n  END\r\nEND\r\n\r\n"
+                                "ARM\r\n  COMMENT LEGAL USE arml\r\nEND\r\n");
+  ScriptedInteraction ui;
+  exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+  r.merge = true;
+  r.keyFields = {"ID"};
+  ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  const std::string chk = ReadBytes(dir.file("c.chk"));
+  for (const char* text : {"LABEL sexl", "Female", "LABEL arml", "Active", "COMMENT LEGAL USE arml"})
+    EXPECT_NE(chk.find(text), std::string::npos) << text << "\n" << chk;
+}
+
+}  // namespace
+}  // namespace quendra::testing
