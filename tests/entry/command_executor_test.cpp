@@ -14,6 +14,7 @@
 #include "core/rec_file.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "entry/defined_vars.h"
 #include "entry/open_for_entry.h"
 #include "entry/run_flags.h"
 #include "expr/resolver.h"
@@ -311,6 +312,21 @@ TEST_F(CommandTest, QuitEndsTheListAndClosesTheProgram) {
   session->typeText("7\r");
   EXPECT_EQ(form.quits, 1);
   EXPECT_EQ(df->FieldList[kName]->FFieldText, "");
+}
+
+TEST_F(CommandTest, VariablesBoxListsGlobalAndLocalVariablesAndKeys) {
+  Start("BEFORE FILE\n DEFINE n ###\n DEFINE label _____ GLOBAL\n label=\"ab\"\nEND\nNAME\n KEY UNIQUE 1\nEND\n");
+  const std::string text = VariablesBoxText(*df);
+  const std::string local = core::Format(core::GetText(50228), {"visits.rec"});
+  EXPECT_NE(text.find("\r\nQuendra 3.02 (build 300404)\r\n\r\n\r\n" + core::GetText(50220) + "\r\n" +
+                      VariableLine("label", core::ftText, 5, "ab") + "\r\n\r\n" + local + "\r\n" +
+                      VariableLine("n", core::ftInteger, 3, "") + "\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(VariableLine("LABEL", core::ftText, 5, "ab"),
+            "           LABEL = \"ab\"   (" + core::FieldTypeName(core::ftText) + ", length 5)");
+  EXPECT_EQ(VariableLine("N", core::ftInteger, 3, " "), "               N = .   (" + core::FieldTypeName(core::ftInteger) + ", length 3)");
+  EXPECT_NE(text.find("\r\n    NAME      : Key 1 (unique)"), std::string::npos) << text;
 }
 
 TEST(ExecuteParams, SplitsAtBlanksAndKeepsQuotedParts) {
