@@ -32,6 +32,8 @@ struct DocFlowContext {
   std::function<QStringList(const QString& folder)> askDataFiles;
   // Makes and shows a new editor window for the report.
   std::function<EditorWindow*()> newEditor;
+  // Shows a new child window of the main window (the data viewer); unset: a window of its own.
+  std::function<void(QWidget*)> addChild;
   // Shows the two-file dialog; true after OK. Unset: shown modally.
   std::function<bool(TSelectFilesForm&)> runSelectFiles;
   // Shows one of the flows' own dialogs; true after OK. Unset: shown modally.

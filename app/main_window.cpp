@@ -30,6 +30,7 @@
 #include "app/archive_flow.h"
 #include "app/codebook_flow.h"
 #include "app/count_flow.h"
+#include "app/data_viewer_flow.h"
 #include "app/validate_flow.h"
 #include "app/tools_flows.h"
 #include "app/add_checks_flow.h"
@@ -42,6 +43,7 @@
 #include "app/pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
+#include "app/stata_import_flow.h"
 #include "app/translate.h"
 #include "app/welcome_window.h"
 #include "core/datafile.h"
@@ -199,7 +201,11 @@ void MainWindow::buildMenus() {
   addItem(data, 1316, [this] { runMakeDatafile(); });
   addItem(data, 1314, nullptr);
   QMenu* import = addMenu(data, 1318);
-  for (int n : {1320, 1322, 1324}) addItem(import, n, nullptr);
+  for (int n : {1320, 1322}) addItem(import, n, nullptr);
+  addItem(import, 1324, [this] {
+    FlowContext flow = makeFlowContext();
+    ImportStataCommand(flow);
+  });
   QMenu* exportMenu = addMenu(data, 1304);
   for (int n : {1306, 1308, 1310, 1312, 1309, 1311, 1313}) {
     exchange::ExportKind kind;
@@ -212,7 +218,7 @@ void MainWindow::buildMenus() {
   QMenu* document = addMenu(nullptr, 1400);
   addItem(document, 1402, [this] { runExportFlow(StructureCommand); });
   addItem(document, 1408, [this] { dataEntryNotes(); });
-  addItem(document, 1403, nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+  addItem(document, 1403, [this] { runDocFlow(ViewDataCommand); }, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
   addItem(document, 1404, [this] { runExportFlow(ListDataCommand); });
   addItem(document, 1406, [this] { runDocFlow(CodebookCommand); });
   addItem(document, 1504, [this] { runDocFlow(ValidateCommand); });
@@ -739,6 +745,7 @@ void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
     return QFileDialog::getOpenFileNames(this, QString(), dir, Tr(25648) + QStringLiteral(";;All (*.*)"));
   };
   flow.newEditor = [this] { return newEditor(); };
+  flow.addChild = [this](QWidget* child) { addChild(child); };
   command(flow);
 }
 
