@@ -98,6 +98,7 @@ bool ExportKindForMenu(int textNumber, ExportKind& kind) {
   switch (textNumber) {
     case 1306: kind = ExportKind::Text; return true;
     case 1313: kind = ExportKind::DataFile; return true;
+    case 1312: kind = ExportKind::Stata; return true;
     default: return false;
   }
 }
@@ -114,6 +115,10 @@ bool ExportCommand(ExportFlowContext& context, ExportKind kind) {
   if (!RunForm(context, form)) return false;
   AddRecent(context, path);
   const exchange::ExportOptions options = form.options();
+  if (kind == ExportKind::Stata && context.settings) {  // remembered when the export starts
+    context.settings->stataVer = options.stataVersion;
+    context.settings->stataCase = options.stataNameCase;
+  }
   const exchange::ExportResult result = exchange::RunExport(ui, *df, kind, options);
   if (result.status == exchange::ExportStatus::CheckFileErrors && context.showCheckErrors)
     context.showCheckErrors(result.checkFileName, result.checkErrorText);
