@@ -160,6 +160,7 @@ class EntrySession {
   // A new record in which every field the user can type in is blank.
   bool newRecordIsBlank() const;
   void startNewRecord();
+  void enterFirstUnlessMoved();
   void readRecord(std::int32_t n, bool update = true);
   // `fromNew`: the move starts from a new record (saved on the way out or not).
   void performMove(RecordMove move, std::int32_t n, bool fromNew = false);

@@ -59,7 +59,12 @@ void EntrySession::begin(int firstId) {
   df_.CurRecModified = false;
   if (df_.IsReadOnly) form_.setReadOnly(true);
   startNewRecord();
-  enterField(firstFocusable());
+  enterFirstUnlessMoved();
+}
+
+// A GOTO in BEFORE RECORD has already placed the focus.
+void EntrySession::enterFirstUnlessMoved() {
+  if (!Flags().commandMoved) enterField(firstFocusable());
 }
 
 // --- Record state ---
@@ -223,7 +228,7 @@ void EntrySession::performMove(RecordMove move, std::int32_t n, bool fromNew) {
         readRecord(cur + 1);
       } else {
         startNewRecord();
-        enterField(firstFocusable());
+        enterFirstUnlessMoved();
       }
       break;
     case RecordMove::Previous:
@@ -248,7 +253,7 @@ void EntrySession::performFilteredMove(RecordMove move, std::int32_t n, bool fro
   };
   auto newRecord = [this]() {
     startNewRecord();
-    enterField(firstFocusable());
+    enterFirstUnlessMoved();
   };
   std::int32_t found = -1;
   switch (move) {
@@ -297,7 +302,7 @@ void EntrySession::newRecordCommand() {
   if (df_.IsReadOnly || mode_ != FormMode::Entry) return;
   if (!leaveRecord()) return;
   startNewRecord();
-  enterField(firstFocusable());
+  enterFirstUnlessMoved();
 }
 
 void EntrySession::toggleDeleteMark() {

@@ -183,6 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kName, ""}, {kAge, "25"}}},
         ProgramCase{"BeforeEntryGoto", "NAME\nBEFORE ENTRY\n GOTO AGE\nEND\nEND\n", "7\r25\rY1/2/2003\r71.50\r",
                     {{kName, ""}, {kAge, "25"}}},
+        ProgramCase{"BeforeRecordGoto", "BEFORE RECORD\n GOTO AGE\nEND\n", "25\rY1/2/2003\r71.50\r",
+                    {{kId, ""}, {kAge, "25"}}},
         ProgramCase{"ClearField", "AFTER RECORD\n CLEAR NAME\nEND\n", nullptr, {{kName, ""}, {kAge, "25"}}},
         ProgramCase{"LocalVariable", "BEFORE FILE\n DEFINE n ###\nEND\nAFTER RECORD\n n=AGE+1\n WEIGHT=n*2\nEND\n",
                     nullptr, {{kWeight, "52.00"}}},
