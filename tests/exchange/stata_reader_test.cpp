@@ -1,0 +1,154 @@
+// The Stata importer: structural faults give their message and no data file;
+// version 8 missing codes become the 9/8/7 patterns and missing values; the
+// rounding question. Generated files of every dialect and byte order are
+// imported by tests/cli/stata_exchange.sh.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/rec_file.h"
+#include "core/rec_support.h"
+#include "exchange/export_error.h"
+#include "exchange/stata/stata_reader.h"
+#include "support/scripted_interaction.h"
+
+namespace quendra::exchange {
+namespace {
+
+using testing::ReadBytes;
+using testing::ScratchDir;
+using testing::ScriptedInteraction;
+using testing::WriteBytes;
+
+void Put(std::string& s, std::uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void Pad(std::string& s, const std::string& t, std::size_t w) {
+  s += t;
+  s.append(w - t.size(), '\0');
+}
+
+// A little-endian format-113 file: one variable of type `type` and format
+// `format`, the given raw values, an optional label set "ls".
+std::string File113(int type, const std::string& format, const std::vector<std::string>& values, int nvar = 1,
+                    bool labels = false, int labelCopies = 1) {
+  std::string s{'\x71', '\x02', '\x01', '\0'};
+  Put(s, static_cast<std::uint64_t>(nvar), 2);
+  Put(s, values.size(), 4);
+  Pad(s, "label", 81);
+  Pad(s, "15 Dec 2026 10:00", 18);
+  for (int i = 0; i < nvar; ++i) s += static_cast<char>(type);
+  for (int i = 0; i < nvar; ++i) Pad(s, "v" + std::to_string(i), 33);
+  s.append(2 * nvar + 2, '\0');
+  for (int i = 0; i < nvar; ++i) Pad(s, format, 12);
+  for (int i = 0; i < nvar; ++i) Pad(s, labels ? "ls" : "", 33);
+  for (int i = 0; i < nvar; ++i) Pad(s, "", 81);
+  s.append(5, '\0');
+  for (const auto& v : values) s += v;
+  for (int k = 0; k < labelCopies && labels; ++k) {
+    std::string body;
+    Put(body, 1, 4);
+    Put(body, 4, 4);
+    Put(body, 0, 4);
+    Put(body, 2147483622, 4);  // a label on .a
+    body += std::string("Ref\0", 4);
+    Put(s, body.size(), 4);
+    Pad(s, "ls", 33);
+    s.append(3, '\0');
+    s += body;
+  }
+  return s;
+}
+
+class StataImport : public ::testing::Test {
+ protected:
+  StataImportResult Import(const std::string& bytes) {
+    WriteBytes(dir.file("in.dta"), bytes);
+    StataImportRequest r;
+    r.stataFile = dir.file("in.dta");
+    r.dataFile = dir.file("out.rec");
+    return ImportStataFile(ui, r);
+  }
+  bool OutputExists() const { return std::filesystem::exists(dir.file("out.rec")); }
+  std::string LastMessage() const { return ui.messages.empty() ? "" : ui.messages.back().text; }
+
+  ScratchDir dir;
+  ScriptedInteraction ui;
+};
+
+TEST_F(StataImport, StructuralFaultsAreReportedAndLeaveNoDataFile) {
+  const std::string good = File113(251, "%8.0g", {"\x01", "\x02"}, 1, true);
+  std::string many = File113(251, "%8.0g", {}, 801);
+  std::string order = good;
+  order[1] = 3;
+  std::string count = good;
+  count[6] = 100;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"empty", "", "Unknown version of Stata file"},
+      {"version", std::string("\x72\x02\x01\0", 4) + std::string(200, '\0'), "Unknown version of Stata file"},
+      {"byte order", order, "Incorrect format for Stata file"},
+      {"short header", good.substr(0, 100), "Incorrect format for Stata file"},
+      {"descriptors cut", good.substr(0, 200), "the file ends inside the variable descriptions"},
+      {"data cut", good.substr(0, good.size() - 61), "declares 2 records"},
+      {"count beyond the bytes", count, "declares 100 records"},
+      {"label table cut", good.substr(0, good.size() - 3), "ends inside a value label table"},
+      {"too many variables", many, "A maximum of 800 variables can be imported."},
+      {"unknown type", File113(250, "%8.0g", {}), "Unknown variable type found in Stata file"},
+      {"wide text", File113(81, "%81s", {}), "wider than 80 characters"},
+      {"no format", File113(254, "%8g", {}), "Unknown format specified for variable v0"},
+      {"duplicate labels", File113(251, "%8.0g", {"\x01"}, 1, true, 2), "Duplicate value label name found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.messages.clear();
+    EXPECT_EQ(Import(c.bytes).status, StataImportStatus::Failed);
+    EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
+    EXPECT_FALSE(OutputExists());
+  }
+  EXPECT_EQ(Import(good).status, StataImportStatus::Imported);
+  EXPECT_TRUE(OutputExists());
+}
+
+TEST_F(StataImport, Version8CodesBecomeNinesEightsSevensAndSetTheMissingValues) {
+  const std::string bytes = File113(251, "%8.0g", {"\x66", "\x65", "\x05", "\x68"}, 1, true);
+  const StataImportResult r = Import(bytes);
+  ASSERT_EQ(r.status, StataImportStatus::Imported) << LastMessage();
+  EXPECT_EQ(r.records, 4);
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = dir.file("out.rec");
+  ASSERT_TRUE(core::OpenDataFile(ui, *df));
+  std::vector<std::string> got;
+  for (int n = 1; n <= 4; ++n) {
+    core::ReadRecord(ui, *df, n);
+    got.push_back(df->FieldList[0]->FFieldText);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"9999", "", "5", "7777"}));
+  const std::string chk = ReadBytes(dir.file("out.chk"));
+  EXPECT_NE(chk.find("MISSINGVALUE 9999 8888 7777"), std::string::npos) << chk;
+  EXPECT_NE(chk.find("9999  Ref"), std::string::npos) << chk;
+}
+
+TEST_F(StataImport, MoreThanFourDecimalsAsksBeforeRounding) {
+  std::string one;
+  Put(one, 0x3FF0000000000000ULL, 8);  // 1.0: nothing to round
+  std::string third;
+  const double x = 1.0 / 3;
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, 8);
+  Put(third, bits, 8);
+  const std::string bytes = File113(255, "%12.6f", {one, third});
+  EXPECT_EQ(Import(bytes).status, StataImportStatus::Cancelled);  // the safe answer is No
+  EXPECT_NE(LastMessage().find("Data in record 2, field v0 will be rounded to 4 decimals"), std::string::npos);
+  EXPECT_FALSE(OutputExists());
+  ui.answers = {core::mbYes};
+  EXPECT_EQ(Import(bytes).status, StataImportStatus::Imported);
+}
+
+}  // namespace
+}  // namespace quendra::exchange
