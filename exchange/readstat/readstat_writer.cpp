@@ -313,6 +313,9 @@ void ReadStatWriter::Finish(ExportContext& context) {
     }
     if (!fmt.empty()) readstat_variable_set_format(v, fmt.c_str());
     if (format_ == NativeFormat::Sav) {
+      // Labelled codes and texts are categories; plain numbers and dates are measurements.
+      const bool scale = (c.rule == Rule::Number && c.labelSet < 0) || c.rule == Rule::Date;
+      readstat_variable_set_measure(v, scale ? READSTAT_MEASURE_SCALE : READSTAT_MEASURE_NOMINAL);
       readstat_variable_set_display_width(v, len);
       for (double m : c.missing) check(readstat_variable_add_missing_double_value(v, m));
     }
