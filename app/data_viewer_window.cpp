@@ -43,6 +43,10 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
     if (!core::IsTextType(f.Felttype))
       width = std::max(metrics.horizontalAdvance(ToQt(f.FName) + QStringLiteral("  ")),
                        metrics.horizontalAdvance(QString(f.FLength + 1, QLatin1Char('9')))) + 6;
+    // Labels are what the grid shows first: give them room to be read.
+    if (f.FValueLabelRec)
+      for (const core::ValueLabelItem& item : f.FValueLabelRec->items)
+        width = std::max(width, metrics.horizontalAdvance(ToQt(item.label)) + 10);
     table_->setColumnWidth(c, width);
   }
 

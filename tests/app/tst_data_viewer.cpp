@@ -79,7 +79,7 @@ class TestDataViewer : public QObject {
     const QString folder = qEnvironmentVariable("QUENDRA_SCREENSHOTS");
     if (!folder.isEmpty()) {
       h.window->resize(760, 420);
-      h.window->grab().save(folder + QStringLiteral("/data_viewer.png"));
+      h.window->grab().save(folder + QStringLiteral("/data-viewer.png"));
     }
   }
 
