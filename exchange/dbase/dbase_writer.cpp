@@ -77,6 +77,9 @@ bool DBaseWriter::Begin(ExportContext& context) {
   PutLE(header + 4, static_cast<std::uint32_t>(announced_), 4);
   PutLE(header + 8, static_cast<std::uint32_t>(headerSize), 2);
   PutLE(header + 10, static_cast<std::uint32_t>(recordSize), 2);
+  // The language driver byte: without it readers take texts as ASCII or as
+  // their own code page; 3 is Windows-1252, the data file's own.
+  header[29] = 3;
   Put(header, 32);
   for (const Column& c : columns_) {
     char d[32] = {};
