@@ -99,6 +99,10 @@ bool ExportKindForMenu(int textNumber, ExportKind& kind) {
     case 1306: kind = ExportKind::Text; return true;
     case 1313: kind = ExportKind::DataFile; return true;
     case 1312: kind = ExportKind::Stata; return true;
+    case 1308: kind = ExportKind::DBase; return true;
+    case 1310: kind = ExportKind::Excel; return true;
+    case 1309: kind = ExportKind::Spss; return true;
+    case 1311: kind = ExportKind::Sas; return true;
     default: return false;
   }
 }
