@@ -118,8 +118,9 @@ int ZipFuzzOneInput(const std::uint8_t* data, std::size_t size) {
     if (p == zipPath || p == root / "l1" || p == root / "l1" / "l2" || p == root / "l1" / "l2" / "l3" ||
         p == outside || p == folder)
       continue;
-    const std::string rel = p.lexically_relative(folder).string();
-    if (rel.empty() || rel.rfind("..", 0) == 0) Escaped(p.string());
+    // A name that merely starts with ".." (such as "..nk") is inside.
+    const fs::path rel = p.lexically_relative(folder);
+    if (rel.empty() || *rel.begin() == "..") Escaped(p.string());
     if (it->is_symlink(ec) && !((mode & 2) && p == folder / "link")) Escaped("a link: " + p.string());
     if (it->is_symlink(ec)) it.disable_recursion_pending();
   }
