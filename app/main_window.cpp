@@ -90,11 +90,6 @@ QFont FontOf(const FontSetting& f) {
   return font;
 }
 
-QString WithSuffix(const QString& path, const QString& ext) {
-  const QFileInfo info(path);
-  return info.dir().filePath(info.completeBaseName() + ext);
-}
-
 }  // namespace
 
 void MainWindow::SetArchiveRunning(bool running) { g_archiveRunning = running; }
@@ -628,32 +623,6 @@ bool MainWindow::DoOpenQesfile(const QString& path) {
   return true;
 }
 
-FlowContext MainWindow::makeFlowContext() {
-  FlowContext flow;
-  flow.ui = &ui_;
-  flow.parent = this;
-  flow.activeEditor = activeEditor();
-  for (const std::string& p : context_.settings.recent)
-    if (!p.empty()) flow.recentFiles.push_back(p);
-  const Settings& s = context_.settings;
-  flow.autoFieldNames = s.fieldNaming;
-  flow.updFieldNameInQuest = s.updFName;
-  flow.qes.nameCase = s.nameCase;
-  flow.qes.tabValue = s.tabValue;
-  flow.qes.lineHeight = s.lineHeight;
-  flow.qes.firstId = s.firstId;
-  flow.dataFormFont = QFont(ToQt(s.dataFormFont.name), s.dataFormFont.size);
-  flow.newEditor = [this] { return newEditor(); };
-  flow.editors = [this] {
-    QList<EditorWindow*> list;
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-      if (auto* e = qobject_cast<EditorWindow*>(sub->widget())) list << e;
-    return list;
-  };
-  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
-  return flow;
-}
-
 bool MainWindow::DoOpenDatafile(const QString& path) {
   if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
     core::ErrorMsg(ui_, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
@@ -713,53 +682,6 @@ void MainWindow::adoptDataForm(DataFormWindow* form, const QString& title) {
     if (QLabel* label = statusPanel(panel - 1)) label->setText(text);
   });
   addChild(form);
-}
-
-void MainWindow::addChecks() {
-  AddChecksContext flow;
-  flow.ui = &ui_;
-  flow.settings = &context_.settings;
-  flow.programDir = context_.programDir;
-  flow.layout = makeFlowContext().qes;
-  flow.layout.datesTo10 = false;
-  for (const std::string& p : context_.settings.recent)
-    if (!p.empty()) flow.recentFiles.push_back(p);
-  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
-  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
-  flow.showForm = [this](DataFormWindow* form) { adoptDataForm(form, form->windowTitle()); };
-  flow.newEditor = [this] { return newEditor(); };
-  flow.tileVertically = [this] { tileVertically(); };
-  flow.showCheckFile = &checkErrorShowFile_;
-  AddChecksCommand(flow);
-}
-
-void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
-  DocFlowContext flow;
-  flow.ui = &ui_;
-  flow.parent = this;
-  flow.settings = &context_.settings;
-  flow.recentFiles = makeFlowContext().recentFiles;
-  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
-  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
-  flow.askDataFiles = [this](const QString& dir) {
-    return QFileDialog::getOpenFileNames(this, QString(), dir, Tr(25648) + QStringLiteral(";;All (*.*)"));
-  };
-  flow.newEditor = [this] { return newEditor(); };
-  flow.addChild = [this](QWidget* child) { addChild(child); };
-  command(flow);
-}
-
-void MainWindow::runExportFlow(const std::function<bool(ExportFlowContext&)>& command) {
-  ExportFlowContext flow;
-  flow.ui = &ui_;
-  flow.parent = this;
-  flow.settings = &context_.settings;
-  flow.recentFiles = makeFlowContext().recentFiles;
-  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
-  flow.askDataFile = [this](const QString& dir, const QString& f) { return openDialog(QString(), 2, dir, f); };
-  flow.newEditor = [this] { return newEditor(); };
-  flow.showCheckErrors = [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); };
-  command(flow);
 }
 
 void MainWindow::showCheckErrors(const std::string& checkFile, const std::string& errors) {
@@ -870,35 +792,6 @@ void MainWindow::enterData() {
   const QString path = openDialog(QString(), 2, PathToQt(RecentFolder(context_.settings.recent)),
                                   QFileInfo(start).fileName());
   if (!path.isEmpty()) DoOpenDatafile(path);
-}
-
-void MainWindow::dataEntryNotes() {
-  const RecentList& recent = context_.settings.recent;
-  const QString prefill = IsRecFile(recent.front()) ? QFileInfo(PathToQt(recent.front())).fileName() : QString();
-  const QString rec = openDialog(Tr(20700), 2, ToQt(RecentFolder(recent)), prefill);
-  if (rec.isEmpty()) return;
-  const QString notes = WithSuffix(rec, QStringLiteral(".not"));
-  addRecentFile(rec);
-  addRecentFile(notes);
-  if (!QFileInfo::exists(notes)) {
-    QFile file(notes);
-    const std::string header =
-        core::Format(core::GetText(20702), {FromQt(QDir::toNativeSeparators(rec))}) + "\r\n\r\n";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(header.data(), static_cast<qint64>(header.size())) != static_cast<qint64>(header.size())) {
-      file.close();
-      QFile::remove(notes);
-      core::ErrorMsg(ui_, core::Format(core::GetText(20704), {FromQt(notes)}) + "\r\r" +
-                              core::GetText(20208));
-      return;
-    }
-  }
-  DoOpenQesfile(notes);
-}
-
-void MainWindow::runMakeDatafile() {
-  FlowContext flow = makeFlowContext();
-  MakeDatafileCommand(flow);
 }
 
 void MainWindow::makeDatafileButton() {
