@@ -19,7 +19,7 @@
 namespace quendra::testing {
 namespace {
 
-struct Spec {
+struct FieldDef {
   std::string name;
   int type;
   int length;
@@ -32,11 +32,11 @@ struct Row {
   bool deleted = false;
 };
 
-void MakeFile(const std::string& path, const std::vector<Spec>& specs, const std::vector<Row>& rows) {
+void MakeFile(const std::string& path, const std::vector<FieldDef>& specs, const std::vector<Row>& rows) {
   ScriptedInteraction ui;
   auto df = core::NewDataFileInfo();
   df->RecFileName = path;
-  for (const Spec& s : specs) {
+  for (const FieldDef& s : specs) {
     auto f = MakeField(s.name, s.type, s.length, s.name, s.decimals);
     f->FQuestY = f->FFieldY = s.line;
     f->FQuestX = s.x;
@@ -176,9 +176,9 @@ TEST(Append, RefusesIncompatibleTypesAndSameFiles) {
 // Merge by ID and GRP against a nested-loop join of the same rows.
 TEST(Merge, AgreesWithNestedLoopJoin) {
   ScratchDir dir;
-  const std::vector<Spec> specA{{"ID", core::ftInteger, 3}, {"GRP", core::ftText, 2}, {"NAME", core::ftText, 8},
+  const std::vector<FieldDef> specA{{"ID", core::ftInteger, 3}, {"GRP", core::ftText, 2}, {"NAME", core::ftText, 8},
                                 {"V", core::ftInteger, 3}};
-  const std::vector<Spec> specB{{"GRP", core::ftText, 2}, {"ID", core::ftInteger, 4}, {"V", core::ftInteger, 3},
+  const std::vector<FieldDef> specB{{"GRP", core::ftText, 2}, {"ID", core::ftInteger, 4}, {"V", core::ftInteger, 3},
                                 {"AGE", core::ftInteger, 3}};
   const std::vector<Row> rowsA{{{"1", "a", "Ann", "10"}}, {{"2", "a", "Bob", "20"}}, {{"3", "b", "Cy", "30"}, true},
                                {{"4", "b", "Di", "40"}},  {{"1", "b", "Ed", "50"}}};
