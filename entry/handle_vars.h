@@ -1,8 +1,9 @@
 #pragma once
 // The names expressions can use while data are keyed: the engine's record
 // and date functions, the fields of the form's data file and its defined
-// variables (local first, then global). One resolver per data form; the
-// data file's field list must not change while it lives.
+// variables (local first, then global), then the functions of the library
+// the check file LOADed. One resolver per data form; the data file's field
+// list must not change while it lives.
 
 #include <memory>
 
@@ -14,7 +15,9 @@ namespace quendra::entry {
 
 class HandleVars {
  public:
-  explicit HandleVars(const core::TDatafileInfo& df) : variables_(df), resolver_(&df, &variables_) {}
+  // `library` (may be null) must outlive the resolver.
+  explicit HandleVars(const core::TDatafileInfo& df, const expr::TQenExternalUDFList* library = nullptr)
+      : variables_(df), resolver_(&df, &variables_, library) {}
   HandleVars(const HandleVars&) = delete;
   HandleVars& operator=(const HandleVars&) = delete;
 
