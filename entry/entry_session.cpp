@@ -310,6 +310,9 @@ bool EntrySession::exitChecks(bool programmaticRecordChange) {
     if (kc == KeyCheck::BlankUnique) Warning(ui_, core::GetText(21642));
     ok = kc == KeyCheck::Passed;
   }
+  if (const TeField& f = *df_.FieldList[static_cast<std::size_t>(i)];
+      autoSearchHook_ && f.FAutoSearch && df_.CurRecord == core::NewRecord && !core::Trim(f.FFieldText).empty())
+    autoSearchHook_(*this, i);
   if (ok && !programmaticRecordChange) showCommentLabel(i);
   if (!ok) {
     form_.setCommentLabel(i, "");

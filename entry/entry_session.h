@@ -129,6 +129,21 @@ class EntrySession {
   // Records written since entry began.
   int recordsWritten() const { return recordsWritten_; }
 
+  // --- Record search ---
+
+  // Called from the exit checks of an AUTOSEARCH field while a new record
+  // holds a value in it.
+  using AutoSearchHook = std::function<void(EntrySession&, int field)>;
+  void setAutoSearchHook(AutoSearchHook hook) { autoSearchHook_ = std::move(hook); }
+  // Leaves the current record before a search (exit checks, save question).
+  bool leaveCurrentRecord() { return leaveRecord(); }
+  // Shows record n as found (BEFORE RECORD runs).
+  void showRecord(std::int32_t n) { readRecord(n); }
+  // Starts the new record again with `texts` (per field list position) put back.
+  void restoreNewRecord(const std::vector<std::string>& texts);
+  // Find again is offered once a search has criteria.
+  void setSearchDefined(bool defined);
+
  private:
   bool isFocusable(int field) const;
   int nextFocusable(int from) const;
@@ -188,6 +203,8 @@ class EntrySession {
   int statusColour_ = 0;
   bool writeFailed_ = false;  // the last record write was refused by the disk
   int recordsWritten_ = 0;
+  AutoSearchHook autoSearchHook_;
+  bool searchDefined_ = false;
 };
 
 }  // namespace quendra::entry

@@ -85,7 +85,7 @@ NavigationState EntrySession::navigationState() const {
   s.newRecord = mode_ == FormMode::Entry;
   s.first = s.last = s.gotoRecord = s.find = count > 0 && !preview;
   s.deleteRecord = !isNew && count > 0 && !preview;
-  s.findAgain = false;
+  s.findAgain = s.find && searchDefined_;
   s.previous = !((cur <= 1 && !isNew) || (isNew && count == 0) || preview);
   s.next = !(count < cur || preview || (isNew && count == 0 && preview));
   return s;
@@ -311,6 +311,25 @@ void EntrySession::toggleDeleteMark() {
   markToggled_ = !markToggled_;
   markModified();
   form_.setDeleteMark(df_.CurRecDeleted, core::GetText(df_.CurRecDeleted ? 21654 : 21656));
+}
+
+// --- Search ---
+
+void EntrySession::restoreNewRecord(const std::vector<std::string>& texts) {
+  startNewRecord();
+  for (std::size_t j = 0; j < texts.size() && j < df_.FieldList.size(); ++j) {
+    const TeField& f = *df_.FieldList[j];
+    if (f.Felttype == core::ftQuestion || f.FLength == 0 || texts[j] == f.FFieldText) continue;
+    setText(static_cast<int>(j), texts[j]);
+    touched_[j] = true;
+    df_.CurRecModified = true;
+  }
+  form_.setRecordBox(recordBoxText());
+}
+
+void EntrySession::setSearchDefined(bool defined) {
+  searchDefined_ = defined;
+  form_.setNavigation(navigationState());
 }
 
 // --- Filter ---
