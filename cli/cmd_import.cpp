@@ -105,9 +105,9 @@ int RunImport(const std::vector<std::string>& args) {
   return format->run(p, ui, nameCase);
 }
 
-REGISTER_COMMAND(Command{
-    "import", "import FORMAT FILE OUT.rec [options]", "import a file of another program into a new data file",
-    "  FORMAT             stata: a Stata .dta file of version 4/5, 6, 7 or 8, either byte\n"
+const char* const kImportHelp =
+    "  FORMAT             text: a plain text file read with a questionnaire (below)\n"
+    "                     stata: a Stata .dta file of version 4/5, 6, 7 or 8, either byte\n"
     "                     order; its value labels (and the missing values .a, .b, .c)\n"
     "                     go to OUT.chk\n"
     "                     dbase: a dBase III or IV table (.dbf); character, numeric, float,\n"
@@ -122,8 +122,17 @@ REGISTER_COMMAND(Command{
     "  --name-case CASE   field names upper (default), lower or asis\n"
     "  --dates STYLE      dbase: date columns become european dd/mm/yyyy (default),\n"
     "                     american mm/dd/yyyy or reverse yyyy/mm/dd fields\n"
-    "  Exit status: 0 imported, 2 failure (nothing is left under OUT).\n",
-    RunImport});
+    "  Exit status: 0 imported, 2 failure (nothing is left under OUT).\n\n";
+
+// The text format takes a questionnaire and options of its own, described
+// beside its code.
+const char* ImportHelp() {
+  static const std::string help = std::string(kImportHelp) + kTextImportHelp;
+  return help.c_str();
+}
+
+REGISTER_COMMAND(Command{"import", "import FORMAT FILE OUT.rec [options] | import text QES TXT OUT.rec [options]",
+                         "import a file of another program into a new data file", ImportHelp(), RunImport});
 
 }  // namespace
 }  // namespace quendra::cli
