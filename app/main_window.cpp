@@ -44,6 +44,9 @@
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "app/stata_import_flow.h"
+#include "app/text_import_flow.h"
+#include "app/dbase_import_flow.h"
+#include "app/append_merge_flow.h"
 #include "app/translate.h"
 #include "app/welcome_window.h"
 #include "core/datafile.h"
@@ -196,11 +199,9 @@ void MainWindow::buildMenus() {
   addItem(data, 1316, [this] { runMakeDatafile(); });
   addItem(data, 1314, nullptr);
   QMenu* import = addMenu(data, 1318);
-  for (int n : {1320, 1322}) addItem(import, n, nullptr);
-  addItem(import, 1324, [this] {
-    FlowContext flow = makeFlowContext();
-    ImportStataCommand(flow);
-  });
+  addItem(import, 1320, [this] { runDocFlow(ImportTextCommand); });
+  addItem(import, 1322, [this] { runDocFlow(ImportDBaseCommand); });
+  addItem(import, 1324, [this] { runDocFlow(ImportStataCommand); });
   QMenu* exportMenu = addMenu(data, 1304);
   for (int n : {1306, 1308, 1310, 1312, 1309, 1311, 1313}) {
     exchange::ExportKind kind;
@@ -208,7 +209,7 @@ void MainWindow::buildMenus() {
       runExportFlow([kind](ExportFlowContext& flow) { return ExportCommand(flow, kind); });
     });
   }
-  addItem(data, 1326, nullptr);
+  addItem(data, 1326, [this] { runDocFlow(AppendMergeCommand); });
 
   QMenu* document = addMenu(nullptr, 1400);
   addItem(document, 1402, [this] { runExportFlow(StructureCommand); });
