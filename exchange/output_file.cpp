@@ -104,6 +104,20 @@ char* OutputFile::Claim(std::size_t n) {
   return buffer_.data() + used_;
 }
 
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  Flush();
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowWriteError(errno);
+    }
+    if (n == 0) ThrowWriteError(ENOSPC);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+}
+
 void OutputFile::Flush() {
   if (g_failWrites) ThrowWriteError(ENOSPC);
   std::size_t done = 0;

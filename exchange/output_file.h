@@ -33,6 +33,9 @@ class OutputFile {
   // Saves a copy for writers that build their lines in place.
   char* Claim(std::size_t n);
   void Advance(std::size_t n) { used_ += n; }
+  // Writes what is buffered, then overwrites bytes written earlier at
+  // `offset` (a count in a header, known only at the end). Throws like Write.
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
   // Writes what is buffered, flushes the file to disk and renames it over
   // finalPath. Throws ExportError like Write, or 22348 when the rename fails.
   void Commit();

@@ -1,13 +1,13 @@
 #include "exchange/dbase/dbase_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "core/clock.h"
 #include "core/field.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/export_values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {
@@ -23,23 +23,17 @@ void PutLE(char* p, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-[[noreturn]] void WriteFailed(int error) {
-  if (error == ENOSPC || error == EDQUOT) throw ExportError(0, "Disk full!");
-  throw ExportError(0, "Error writing to disk  (I/O error " + std::to_string(error) + ")");
+// Digits with an optional "-", no leading zero and few enough digits to be a
+// long long: what writing the number anew (std::to_string) would give back.
+bool IsPlainWholeNumber(const std::string& v) {
+  const std::size_t b = !v.empty() && v[0] == '-' ? 1 : 0;
+  if (v.size() == b || v.size() - b > 18 || (v[b] == '0' && (v.size() - b > 1 || b == 1))) return false;
+  for (std::size_t i = b; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  return true;
 }
 
 }  // namespace
-
-DBaseWriter::~DBaseWriter() { CloseStream(); }
-
-void DBaseWriter::CloseStream() {
-  if (stream_) std::fclose(stream_);
-  stream_ = nullptr;
-}
-
-void DBaseWriter::Put(const char* bytes, std::size_t n) {
-  if (std::fwrite(bytes, 1, n, stream_) != n) WriteFailed(errno);
-}
 
 bool DBaseWriter::Begin(ExportContext& context) {
   columns_.clear();
@@ -62,9 +56,6 @@ bool DBaseWriter::Begin(ExportContext& context) {
                                              {std::to_string(columns_.size()), std::to_string(recordSize)})));
 
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
-  stream_ = std::fopen(out_->tempPath().c_str(), "r+b");
-  if (!stream_) WriteFailed(errno);
-  std::setvbuf(stream_, nullptr, _IOFBF, 1 << 20);
 
   const core::DateTime now = core::Now();
   announced_ = context.df.NumRecords;
@@ -80,7 +71,7 @@ bool DBaseWriter::Begin(ExportContext& context) {
   // The language driver byte: without it readers take texts as ASCII or as
   // their own code page; 3 is Windows-1252, the data file's own.
   header[29] = 3;
-  Put(header, 32);
+  out_->Write(std::string_view(header, 32));
   for (const Column& c : columns_) {
     char d[32] = {};
     const std::string name = FormatExportFieldName(c.field->FName, context.options.nameCase);
@@ -89,16 +80,17 @@ bool DBaseWriter::Begin(ExportContext& context) {
     d[16] = static_cast<char>(c.width);
     d[17] = static_cast<char>(c.type == 'N' ? c.field->FNumDecimals : 0);
     d[23] = 1;
-    Put(d, 32);
+    out_->Write(std::string_view(d, 32));
   }
-  Put("\r", 1);
-  record_.reserve(recordSize);
+  out_->Write("\r");
+  recordSize_ = recordSize;
   return true;
 }
 
+// The record is built in the output buffer and taken only when complete.
 void DBaseWriter::WriteRecord(ExportContext& context) {
-  record_.clear();
-  record_ += context.df.CurRecDeleted ? '*' : ' ';
+  char* p = out_->Claim(recordSize_);
+  *p++ = context.df.CurRecDeleted ? '*' : ' ';
   for (const Column& c : columns_) {
     const core::TeField& f = *c.field;
     const std::string& raw = f.FFieldText;
@@ -109,47 +101,59 @@ void DBaseWriter::WriteRecord(ExportContext& context) {
     switch (c.type) {
       case 'N': {
         if (v.empty()) {
-          record_.append(width, ' ');
+          std::memset(p, ' ', width);
+          p += width;
           break;
         }
-        std::string number = v;
-        if (f.Felttype != core::ftFloat && core::IsValidInteger(v)) {
-          number = std::to_string(std::stoll(v));
-        } else if (f.Felttype == core::ftFloat) {
+        // Most values go out as they stand; only those dBase would read
+        // differently are rewritten (in a buffer kept from record to record).
+        const std::string* out = &v;
+        if (f.Felttype != core::ftFloat) {
+          if (!IsPlainWholeNumber(v) && core::IsValidInteger(v)) {
+            number_ = std::to_string(std::stoll(v));
+            out = &number_;
+          }
+        } else if (v.find(',') != std::string::npos) {
           // dBase numbers take a decimal point only.
-          std::replace(number.begin(), number.end(), ',', '.');
+          number_ = v;
+          std::replace(number_.begin(), number_.end(), ',', '.');
+          out = &number_;
         }
+        const std::string& number = *out;
         // A number is never cut: a cut number is a different number.
         if (number.size() > width)
           throw ExportError(0, Tildes(core::Format("The value %s in record # %d, field %s is wider than its %d "
                                                    "columns.~Export terminates.",
                                                    {v, std::to_string(context.df.CurRecord), core::Trim(f.FName),
                                                     std::to_string(width)})));
-        record_.append(width - number.size(), ' ');
-        record_ += number;
+        std::memset(p, ' ', width - number.size());
+        std::memcpy(p + (width - number.size()), number.data(), number.size());
+        p += width;
         break;
       }
       case 'D': {
         if (v.empty()) {
-          record_.append(8, ' ');
+          std::memset(p, ' ', 8);
+          p += 8;
           break;
         }
-        std::string check = v;
-        if (!core::IsValidDate(check, f.Felttype))
+        ExportDate date;
+        if (!ReadExportDate(v, f.Felttype, date))
           throw ExportError(0, Tildes(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                    {std::to_string(context.df.CurRecord), core::Trim(f.FName)})));
-        const std::string date = core::DateForExport(v, f.Felttype, f.FLength);
-        record_ += core::LeftJustify(date, 8).substr(0, 8);
+        PutExportDateDigits(date, p);
+        p += 8;
         break;
       }
       default: {
         const std::size_t n = std::min(v.size(), width);
-        record_.append(v, 0, n);
-        record_.append(width - n, ' ');
+        std::memcpy(p, v.data(), n);
+        std::memset(p + n, ' ', width - n);
+        p += width;
       }
     }
   }
-  Put(record_.data(), record_.size());
+  out_->Advance(recordSize_);
   ++written_;
   ++context.counters.recordsExported;
 }
@@ -158,13 +162,8 @@ void DBaseWriter::Finish(ExportContext&) {
   if (written_ != announced_) {
     char count[4];
     PutLE(count, static_cast<std::uint32_t>(written_), 4);
-    if (std::fseek(stream_, 4, SEEK_SET) != 0) WriteFailed(errno);
-    Put(count, 4);
+    out_->WriteAt(4, std::string_view(count, 4));
   }
-  if (std::fflush(stream_) != 0) WriteFailed(errno);
-  const int closed = std::fclose(stream_);
-  stream_ = nullptr;
-  if (closed != 0) WriteFailed(errno);
   out_->Commit();  // syncs the file and renames it into place
   out_.reset();
 }

@@ -3,7 +3,6 @@
 // field, then fixed-width records; numbers, texts, dates (yyyymmdd) and
 // logicals. The record count in the header is the number actually written.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@ namespace quendra::exchange {
 
 class DBaseWriter : public ExportWriter {
  public:
-  ~DBaseWriter() override;
   bool Begin(ExportContext& context) override;
   void WriteRecord(ExportContext& context) override;
   void Finish(ExportContext& context) override;
@@ -26,13 +24,10 @@ class DBaseWriter : public ExportWriter {
     char type;  // N, C, D or L
     int width;
   };
-  void Put(const char* bytes, std::size_t n);
-  void CloseStream();
-
-  std::unique_ptr<OutputFile> out_;  // the temporary name and the final rename
-  std::FILE* stream_ = nullptr;      // the bytes go through this handle (the header is patched at the end)
+  std::unique_ptr<OutputFile> out_;  // records are built in its buffer; the count is patched at the end
   std::vector<Column> columns_;
-  std::string record_;
+  std::size_t recordSize_ = 0;
+  std::string number_;  // a number rewritten for dBase, reused record after record
   std::int32_t announced_ = 0;
   std::int32_t written_ = 0;
 };

@@ -2,13 +2,13 @@
 
 #include <readstat.h>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "core/interaction.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/export_values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {
@@ -20,20 +20,12 @@ std::string Tildes(std::string text) {
   return text;
 }
 
-// A number with "." or "," as the decimal point; false for anything else.
-bool ParseNumber(const std::string& v, double& out) {
-  if (v.empty() || v.size() > 40) return false;
-  char buf[48];
-  std::size_t n = 0;
-  for (char c : v) {
-    if (c == ',') c = '.';
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
-    buf[n++] = c;
-  }
-  const char* b = buf;
-  if (*b == '+') ++b;
-  auto [ptr, ec] = std::from_chars(b, buf + n, out);
-  return ec == std::errc() && ptr == buf + n && std::isfinite(out);
+// Plain ASCII within `maxBytes`: stored as it stands in every format.
+bool IsShortAscii(const std::string& v, std::size_t maxBytes) {
+  if (v.size() > maxBytes) return false;
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 bool IsLabelledType(const core::TeField& f) {
@@ -108,7 +100,7 @@ void ReadStatWriter::PlanLabels(ExportContext& context) {
       const std::string value = core::Trim(item.value);
       if (!value.empty() && value[0] == '*') continue;  // a comment line of the set
       double x = 0;
-      if (!ParseNumber(value, x) || x != std::floor(x) || std::fabs(x) > 2147483620.0) {
+      if (!ReadExportNumber(value, x) || x != std::floor(x) || std::fabs(x) > 2147483620.0) {
         ok = false;
         break;
       }
@@ -172,7 +164,7 @@ bool ReadStatWriter::Begin(ExportContext& context) {
     if (c.rule == Rule::Number) {
       auto add = [&](const std::string& text) {
         double x = 0;
-        if (c.missing.size() < 3 && ParseNumber(core::Trim(text), x)) c.missing.push_back(x);
+        if (c.missing.size() < 3 && ReadExportNumber(core::Trim(text), x)) c.missing.push_back(x);
       };
       for (const std::string& m : f->FMissingValues) add(m);
       if (c.missing.empty())
@@ -185,30 +177,43 @@ bool ReadStatWriter::Begin(ExportContext& context) {
   PlanLabels(context);
   numbers_.clear();
   tags_.clear();
-  texts_.clear();
+  textBytes_.clear();
+  textOffsets_.clear();
   rows_ = 0;
   const std::size_t expected = static_cast<std::size_t>(std::max(context.df.NumRecords, 0));
   numbers_.reserve(expected * numericCount_);
   tags_.reserve(expected * numericCount_);
-  texts_.reserve(expected * textCount_);
+  textOffsets_.reserve(expected * textCount_);
+  std::size_t textWidth = 0;
+  for (const Column& c : columns_)
+    if (c.rule == Rule::Text) textWidth += c.field->FLength + 1;
+  textBytes_.reserve(expected * textWidth);
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
   return true;
 }
 
 void ReadStatWriter::WriteRecord(ExportContext& context) {
   const NativeLimits& lim = LimitsOf(format_);
-  const std::size_t numStart = numbers_.size(), textStart = texts_.size();
+  const std::size_t numStart = numbers_.size(), textStart = textOffsets_.size(), bytesStart = textBytes_.size();
   numbers_.resize(numStart + numericCount_, 0.0);
   tags_.resize(numStart + numericCount_, 0);
-  texts_.resize(textStart + textCount_);
+  textOffsets_.resize(textStart + textCount_);
   try {
     for (Column& c : columns_) {
       const std::string& v = c.field->FFieldText;
       if (c.rule == Rule::Text) {
-        std::string& t = texts_[textStart + c.slot];
-        bool cut = false;
-        t = NativeText(v, lim.utf8, lim.stringWidth, cut);
-        c.width = std::max(c.width, t.size());
+        textOffsets_[textStart + c.slot] = textBytes_.size();
+        std::size_t size = v.size();
+        if (IsShortAscii(v, lim.stringWidth)) {
+          textBytes_ += v;  // the same bytes in UTF-8, and not too long
+        } else {
+          bool cut = false;
+          const std::string t = NativeText(v, lim.utf8, lim.stringWidth, cut);
+          textBytes_ += t;
+          size = t.size();
+        }
+        textBytes_ += '\0';
+        c.width = std::max(c.width, size);
         continue;
       }
       double& x = numbers_[numStart + c.slot];
@@ -224,13 +229,13 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
       switch (c.rule) {
         case Rule::Boolean: x = (v[0] == 'Y' || v[0] == 'y') ? 1 : 0; break;
         case Rule::Date: {
-          std::string check = v;
-          if (!core::IsValidDate(check, c.field->Felttype)) fail("is not a valid date.");
-          x = PackageDate(format_, core::DateForImportExport(v, c.field->Felttype, c.field->FLength));
+          ExportDate date;
+          if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
+          x = PackageDate(format_, ExportDateDay(date));
           break;
         }
         default:
-          if (!ParseNumber(v, x)) fail("is not a number.");
+          if (!ReadExportNumber(v, x)) fail("is not a number.");
           if (format_ != NativeFormat::Sav)
             for (std::size_t k = 0; k < c.missing.size(); ++k)
               if (c.missing[k] == x) tag = static_cast<char>('a' + k);
@@ -240,7 +245,8 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
   } catch (...) {
     numbers_.resize(numStart);
     tags_.resize(numStart);
-    texts_.resize(textStart);
+    textOffsets_.resize(textStart);
+    textBytes_.resize(bytesStart);
     throw;
   }
   ++rows_;
@@ -355,7 +361,7 @@ void ReadStatWriter::Finish(ExportContext& context) {
       const Column& c = columns_[i];
       readstat_variable_t* v = vars[i];
       if (c.rule == Rule::Text) {
-        check(readstat_insert_string_value(w.get(), v, texts_[tb + c.slot].c_str()));
+        check(readstat_insert_string_value(w.get(), v, textBytes_.data() + textOffsets_[tb + c.slot]));
         continue;
       }
       const char tag = tags_[nb + c.slot];
@@ -371,7 +377,8 @@ void ReadStatWriter::Finish(ExportContext& context) {
   w.reset();
   std::vector<double>().swap(numbers_);
   std::vector<char>().swap(tags_);
-  std::vector<std::string>().swap(texts_);
+  std::string().swap(textBytes_);
+  std::vector<std::size_t>().swap(textOffsets_);
   out_->Commit();
   out_.reset();
   if (cut) notes_.push_back(core::Format("Labels longer than a %s file holds were cut.", {std::string(FormatName(format_))}));

@@ -65,7 +65,10 @@ class ReadStatWriter : public ExportWriter {
   // The rows: numbers (NaN-boxed missing codes in `tags_`) and texts.
   std::vector<double> numbers_;
   std::vector<char> tags_;  // 0 value, '.' system missing, 'a'-'c' a missing code
-  std::vector<std::string> texts_;
+  // Each text cell ends with a NUL in `textBytes_`, found by its offset (one
+  // block instead of a string per cell).
+  std::string textBytes_;
+  std::vector<std::size_t> textOffsets_;
   std::int64_t rows_ = 0;
   std::vector<std::string> notes_;  // what was cut or left out, shown once
 };

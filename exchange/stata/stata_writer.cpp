@@ -11,6 +11,7 @@
 #include "core/interaction.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/export_values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {
@@ -60,22 +61,6 @@ bool ParseWhole(const std::string& v, long long& out) {
   if (b == e) return false;
   auto [ptr, ec] = std::from_chars(b, e, out);
   return ec == std::errc() && ptr == e;
-}
-
-// A number with "." or "," as the decimal point; false for anything else.
-bool ParseNumber(const std::string& v, double& out) {
-  if (v.empty() || v.size() > 40) return false;
-  char buf[48];
-  std::size_t n = 0;
-  for (char c : v) {
-    if (c == ',') c = '.';
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
-    buf[n++] = c;
-  }
-  const char* b = buf;
-  if (*b == '+') ++b;
-  auto [ptr, ec] = std::from_chars(b, buf + n, out);
-  return ec == std::errc() && ptr == buf + n && std::isfinite(out);
 }
 
 int Digits(int k) {
@@ -188,7 +173,7 @@ bool StataWriter::Begin(ExportContext& context) {
   columns_.clear();
   rowWidth_ = 0;
   for (const core::TeField* f : context.fields) {
-    Column c{f, StorageType::Long, Rule::Integer, 4, false, "", -1};
+    Column c{f, StorageType::Long, Rule::Integer, 4, false, "", -1, {}};
     const int len = f->FLength;
     const std::string numFormat = "%" + std::to_string(len) + "." + std::to_string(f->FNumDecimals) + "f";
     auto byLength = [&](bool whole) {
@@ -233,6 +218,12 @@ bool StataWriter::Begin(ExportContext& context) {
           c.type = StorageType::Long, c.width = 4, c.rule = Rule::Date, c.format = "%d";
         }
     }
+    if (c.missingCodes) {
+      for (int k = 0; k < 3; ++k)
+        if (!f->FMissingValues[k].empty()) c.missingTexts.emplace_back(core::Trim(f->FMissingValues[k]), k + 1);
+      for (int k = 0; k < 3; ++k)
+        if (!context.df.GlobalMissing[k].empty()) c.missingTexts.emplace_back(core::Trim(context.df.GlobalMissing[k]), k + 1);
+    }
     rowWidth_ += static_cast<std::size_t>(c.width);
     columns_.push_back(std::move(c));
   }
@@ -242,9 +233,8 @@ bool StataWriter::Begin(ExportContext& context) {
   for (std::size_t i = 0; i < columns_.size(); ++i) columns_[i].labelSet = labels_.fieldSet[i];
 
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
-  data_.clear();
-  data_.reserve(rowWidth_ * static_cast<std::size_t>(std::max(context.df.NumRecords, 0)));
   labelsCut_ = false;
+  WriteHeader(context);
   return true;
 }
 
@@ -283,11 +273,11 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
       return;
     case Rule::Date: {
       if (v.empty()) return WriteMissing(c, 0, p);
-      std::string check = v;
-      if (!core::IsValidDate(check, c.field->Felttype))
+      ExportDate date;
+      if (!ReadExportDate(v, c.field->Felttype, date))
         throw ExportError(0, Tildes(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                  {std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
-      const double day = core::DateForImportExport(v, c.field->Felttype, c.field->FLength);
+      const double day = ExportDateDay(date);
       PutLE(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(day - stata::kStataDayZero))), 4);
       return;
     }
@@ -295,23 +285,17 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
     case Rule::Float: break;
   }
   if (v.empty()) return WriteMissing(c, 0, p);
-  if (c.missingCodes) {
-    const core::TeField& f = *c.field;
-    for (int k = 0; k < 3; ++k)
-      if (!f.FMissingValues[k].empty() && core::Trim(f.FMissingValues[k]) == v) return WriteMissing(c, k + 1, p);
-    for (int k = 0; k < 3; ++k)
-      if (!context.df.GlobalMissing[k].empty() && core::Trim(context.df.GlobalMissing[k]) == v)
-        return WriteMissing(c, k + 1, p);
-  }
+  for (const auto& [text, code] : c.missingTexts)
+    if (text == v) return WriteMissing(c, code, p);
   double number = 0;
+  long long whole = 0;
   if (c.rule == Rule::Integer) {
-    long long whole = 0;
     if (!ParseWhole(v, whole)) {
       if (v8) fail("is not a whole number.");
       return WriteMissing(c, 0, p);
     }
     number = static_cast<double>(whole);
-  } else if (!ParseNumber(v, number)) {
+  } else if (!ReadExportNumber(v, number)) {
     if (v8) fail("is not a number.");
     return WriteMissing(c, 0, p);
   }
@@ -321,7 +305,8 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
     PutLE(p, bits, 8);
     return;
   }
-  const long long n = std::llround(number);
+  // A whole number is its own rounding (beyond 2^53 both fail the range test).
+  const long long n = c.rule == Rule::Integer ? whole : std::llround(number);
   long long lo = 0, hi = 0;
   switch (c.type) {
     case StorageType::Byte: lo = -127, hi = v8 ? 100 : 126; break;
@@ -333,22 +318,18 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
 }
 
 void StataWriter::WriteRecord(ExportContext& context) {
-  const std::size_t start = data_.size();
-  data_.resize(start + rowWidth_);
-  char* p = data_.data() + start;
-  try {
-    for (const Column& c : columns_) {
-      WriteValue(context, c, p);
-      p += c.width;
-    }
-  } catch (...) {
-    data_.resize(start);
-    throw;
+  // Every value fills its whole width; a row that fails is not advanced over.
+  char* p = out_->Claim(rowWidth_);
+  for (const Column& c : columns_) {
+    WriteValue(context, c, p);
+    p += c.width;
   }
+  out_->Advance(rowWidth_);
   ++context.counters.recordsExported;
 }
 
-void StataWriter::Finish(ExportContext& context) {
+// Everything before the rows; the number of rows stays 0 until Finish.
+void StataWriter::WriteHeader(ExportContext& context) {
   const Dialect& d = *dialect_;
   const int nvar = static_cast<int>(columns_.size());
   const int L = d.labelLength;
@@ -360,7 +341,7 @@ void StataWriter::Finish(ExportContext& context) {
   h += '\x01';
   h += '\0';
   AppendLE(h, static_cast<std::uint64_t>(nvar), 2);
-  AppendLE(h, static_cast<std::uint32_t>(context.counters.recordsExported), 4);
+  AppendLE(h, 0, 4);  // the number of rows, set by Finish
 
   std::string label = core::Trim(context.df.FileLabel);
   if (label.empty()) {
@@ -385,8 +366,10 @@ void StataWriter::Finish(ExportContext& context) {
   for (const Column& c : columns_) AppendPadded(h, core::Trim(c.field->FVariableLabel), L + 1);
   h.append(static_cast<std::size_t>(1 + d.expansionLen), '\0');
   out_->Write(h);
-  out_->Write(data_);
-  std::string().swap(data_);
+}
+
+void StataWriter::Finish(ExportContext& context) {
+  const Dialect& d = *dialect_;
 
   // Value label tables. Every dialect gets the table layout with a 33-byte
   // name that readers expect from format 105 on (the 2-byte layout with 8-byte
@@ -420,6 +403,9 @@ void StataWriter::Finish(ExportContext& context) {
     t += texts;
     out_->Write(t);
   }
+  std::string rows;
+  AppendLE(rows, static_cast<std::uint32_t>(context.counters.recordsExported), 4);
+  out_->WriteAt(6, rows);  // after the format, byte order, file type, filler and variable count
   out_->Commit();
   out_.reset();
   if (labelsCut_)

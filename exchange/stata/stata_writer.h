@@ -63,8 +63,12 @@ class StataWriter : public ExportWriter {
     bool missingCodes;    // version 8: .a/.b/.c from the missing values
     std::string format;
     int labelSet = -1;
+    // With missingCodes: the field's missing values, then the file's, trimmed,
+    // each with its code (1 to 3), read once instead of for every record.
+    std::vector<std::pair<std::string, int>> missingTexts;
   };
 
+  void WriteHeader(ExportContext& context);
   void WriteValue(ExportContext& context, const Column& c, char* p);
   void WriteMissing(const Column& c, int code, char* p) const;  // code 0 ".", 1-3 ".a"-".c"
 
@@ -73,8 +77,7 @@ class StataWriter : public ExportWriter {
   std::vector<Column> columns_;
   std::vector<std::string> names_;
   StataLabelPlan labels_;
-  std::size_t rowWidth_ = 0;
-  std::string data_;
+  std::size_t rowWidth_ = 0;  // the rows go straight to out_, the count is set in the header at the end
   bool labelsCut_ = false;
 };
 

@@ -206,7 +206,19 @@ TextImportResult TextImportRun::Run() {
       core::ErrorMsg(ui_, core::Format("The file %s does not exist.", {request_.textFile}));
       return result;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), {});
+    // Read whole in one go when the size is known (not byte by byte, and
+    // without the string growing and copying itself on the way).
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size >= 0 && file) {
+      bytes.resize(static_cast<std::size_t>(size));
+      file.read(bytes.data(), static_cast<std::streamsize>(size));
+      bytes.resize(static_cast<std::size_t>(file.gcount()));
+    } else {
+      file.clear();
+      bytes.assign(std::istreambuf_iterator<char>(file), {});
+    }
     if (file.bad()) {
       core::ErrorMsg(ui_, core::Format("The file %s cannot be read.", {request_.textFile}));
       return result;

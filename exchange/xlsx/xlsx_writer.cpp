@@ -2,12 +2,12 @@
 
 #include <xlsxwriter.h>
 
-#include <charconv>
 #include <cmath>
 
 #include "core/codepage.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/export_values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {
@@ -19,19 +19,11 @@ std::string Tildes(std::string text) {
   return text;
 }
 
-bool ParseNumber(const std::string& v, double& out) {
-  if (v.empty() || v.size() > 40) return false;
-  char buf[48];
-  std::size_t n = 0;
-  for (char c : v) {
-    if (c == ',') c = '.';
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
-    buf[n++] = c;
-  }
-  const char* b = buf;
-  if (*b == '+') ++b;
-  auto [ptr, ec] = std::from_chars(b, buf + n, out);
-  return ec == std::errc() && ptr == buf + n && std::isfinite(out);
+// Plain ASCII reads the same in UTF-8: no conversion needed.
+bool IsAscii(const std::string& v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 }  // namespace
@@ -118,23 +110,23 @@ void XlsxWriter::WriteRecord(ExportContext& context) {
     switch (c.rule) {
       case Rule::Number: {
         double x = 0;
-        if (!ParseNumber(v, x)) fail("is not a number.");
+        if (!ReadExportNumber(v, x)) fail("is not a number.");
         e = worksheet_write_number(sheet_, row_, col, x, c.format);
         break;
       }
       case Rule::Date: {
-        std::string check = v;
-        if (!core::IsValidDate(check, c.field->Felttype)) fail("is not a valid date.");
+        ExportDate date;
+        if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
         // Our day numbers count from 30 Dec 1899, as Excel's serial dates do from March 1900 on.
-        const double day = core::DateForImportExport(v, c.field->Felttype, c.field->FLength);
+        const double day = ExportDateDay(date);
         if (day < 61) fail("is before March 1900, which Excel cannot show as a date.");
         e = worksheet_write_number(sheet_, row_, col, day, c.format);
         break;
       }
       case Rule::Boolean: e = worksheet_write_boolean(sheet_, row_, col, (v[0] == 'Y' || v[0] == 'y') ? 1 : 0, nullptr); break;
       case Rule::Text:
-        cell_ = core::Cp1252ToUtf8(v);
-        e = worksheet_write_string(sheet_, row_, col, cell_.c_str(), nullptr);
+        e = worksheet_write_string(sheet_, row_, col, IsAscii(v) ? v.c_str() : (cell_ = core::Cp1252ToUtf8(v)).c_str(),
+                                   nullptr);
         break;
     }
     if (e != LXW_NO_ERROR) fail(std::string("could not be written: ") + lxw_strerror(e));

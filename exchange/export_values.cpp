@@ -1,0 +1,110 @@
+#include "exchange/export_values.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "core/field.h"
+#include "core/values.h"
+
+namespace quendra::exchange {
+namespace {
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+int Two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+int Four(const char* p) { return Two(p) * 100 + Two(p + 2); }
+
+int DaysIn(int year, int month) {
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && !core::IsLeapYear(year) ? 28 : kDays[month - 1];
+}
+
+// The ten-character form with digits where digits belong; false for any other.
+bool ReadUsualForm(const std::string& t, int type, ExportDate& date) {
+  if (t.size() != 10) return false;
+  const char* p = t.data();
+  const bool ymd = type == core::ftDateYMD || type == core::ftTodayYMD;
+  const int slash1 = ymd ? 4 : 2, slash2 = ymd ? 7 : 5;
+  for (int i = 0; i < 10; ++i)
+    if (i == slash1 || i == slash2 ? p[i] != '/' : !Digit(p[i])) return false;
+  int year;
+  if (ymd) {
+    year = Four(p), date.month = Two(p + 5), date.day = Two(p + 8);
+  } else {
+    year = Four(p + 6);
+    const bool dmy = type == core::ftDateDMY || type == core::ftTodayDMY;
+    date.month = dmy ? Two(p + 3) : Two(p);
+    date.day = dmy ? Two(p) : Two(p + 3);
+  }
+  // Years 0 to 99 pivot at 50 whatever their width, as in the general rules.
+  if (year <= 49) year += 2000;
+  else if (year <= 99) year += 1900;
+  date.year = year;
+  return true;
+}
+
+}  // namespace
+
+bool ReadExportDate(const std::string& text, int type, ExportDate& date) {
+  if (ReadUsualForm(text, type, date))
+    return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= DaysIn(date.year, date.month);
+  std::string check = text;
+  if (!core::IsValidDate(check, type)) return false;
+  core::DecodeDate(core::DateTextToValue(text, type), date.year, date.month, date.day);
+  return true;
+}
+
+double ExportDateDay(const ExportDate& date) { return core::EncodeDate(date.year, date.month, date.day); }
+
+void PutExportDateDigits(const ExportDate& date, char* out) {
+  const int y = date.year;
+  out[0] = static_cast<char>('0' + y / 1000 % 10);
+  out[1] = static_cast<char>('0' + y / 100 % 10);
+  out[2] = static_cast<char>('0' + y / 10 % 10);
+  out[3] = static_cast<char>('0' + y % 10);
+  out[4] = static_cast<char>('0' + date.month / 10 % 10);
+  out[5] = static_cast<char>('0' + date.month % 10);
+  out[6] = static_cast<char>('0' + date.day / 10 % 10);
+  out[7] = static_cast<char>('0' + date.day % 10);
+}
+
+bool ReadExportNumber(const std::string& v, double& out) {
+  if (v.empty() || v.size() > 40) return false;
+  // Digits before and after an optional mark, 15 at most in all.
+  static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = v[0] == '-' || v[0] == '+' ? 1 : 0;
+  const bool negative = v[0] == '-';
+  long long digits = 0;
+  int count = 0, before = 0, after = -1;
+  for (; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      if (after >= 0) ++after;
+      else ++before;
+    } else if ((c == '.' || c == ',') && after < 0) {
+      after = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == v.size() && count <= 15 && before > 0 && after != 0) {
+    const double x = static_cast<double>(digits) / kTens[after < 0 ? 0 : after];
+    out = negative ? -x : x;
+    return true;
+  }
+  char buf[48];
+  std::size_t n = 0;
+  for (char c : v) {
+    if (c == ',') c = '.';
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+')) return false;
+    buf[n++] = c;
+  }
+  const char* b = buf;
+  if (*b == '+') ++b;
+  auto [ptr, ec] = std::from_chars(b, buf + n, out);
+  return ec == std::errc() && ptr == buf + n && std::isfinite(out);
+}
+
+}  // namespace quendra::exchange
