@@ -123,6 +123,8 @@ class MainWindow : public QMainWindow {
   void openUrlSetting(const std::string& address);
   void showHelp(const QString& anchor);
   void runMakeDatafile();
+  void showOptions();
+  void showAbout();
   void addChecks();
   void runDocFlow(bool (*command)(DocFlowContext&));
   void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);

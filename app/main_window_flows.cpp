@@ -16,6 +16,10 @@
 #include "app/export_flow.h"
 #include "app/main_window.h"
 #include "app/make_datafile_flow.h"
+#include "app/about_box.h"
+#include "app/options_flow.h"
+#include "app/pick_list.h"
+#include "app/translate.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "core/interaction.h"
@@ -128,6 +132,26 @@ void MainWindow::dataEntryNotes() {
     }
   }
   DoOpenQesfile(notes);
+}
+
+void MainWindow::showOptions() {
+  OptionsContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.settingsPath = context_.settingsPath;
+  flow.programDir = context_.programDir;
+  flow.retranslate = [this] {
+    translate();
+    TranslateForm(&FieldPickList::instance());
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) TranslateForm(sub->widget());
+  };
+  OptionsCommand(flow);
+}
+
+void MainWindow::showAbout() {
+  // Credits (topic 10) and funding (topic 110) both live on the contents page.
+  AboutBox(context_.programDir, [this](int) { showHelp(QStringLiteral("index.html")); }, this).exec();
 }
 
 void MainWindow::runMakeDatafile() {

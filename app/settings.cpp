@@ -243,6 +243,28 @@ std::vector<std::string> Settings::ToLines() const {
   return w.lines;
 }
 
+void Settings::RestoreOptionDefaults() {
+  const Settings d;
+  edFont = d.edFont;
+  edColor = d.edColor;
+  dataFormFont = d.dataFormFont;
+  dataFormColor = d.dataFormColor;
+  docuFont = d.docuFont;
+  docuColor = d.docuColor;
+  tabValue = d.tabValue;
+  edNumTab = d.edNumTab;
+  firstId = d.firstId;
+  nameCase = d.nameCase;
+  fieldNaming = d.fieldNaming;
+  updFName = d.updFName;
+  showExprErr = d.showExprErr;
+  fieldColor = d.fieldColor;
+  fieldStyle = d.fieldStyle;
+  fieldHLA = d.fieldHLA;
+  fieldHColor = d.fieldHColor;
+  lineHeight = d.lineHeight;
+}
+
 Settings Settings::Load(const std::string& path, int screenWidth, int screenHeight) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);

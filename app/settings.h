@@ -96,6 +96,12 @@ struct Settings {
   // Replaces the file `path` with ToLines() (CR LF). False when writing fails;
   // the old file is then left as it was.
   bool Save(const std::string& path) const;
+
+  // What the options dialog's "Restore defaults" resets: the three fonts and
+  // backgrounds, tab stops and tab spaces, first ID number, field naming and
+  // letter case, calculation errors and the entry field look. The language,
+  // the warning sounds and everything outside the dialog stay.
+  void RestoreOptionDefaults();
 };
 
 // Parses a whole decimal number (optional sign, no other characters).

@@ -124,6 +124,31 @@ class TestSettings : public QObject {
     const auto placed = quendra::app::MainWindowPlacement(Read(in), QSize(1280, 1024));
     QCOMPARE(placed.value_or(QRect()), rect);
   }
+
+  // Every value the options dialog edits is moved away from its default; the
+  // reset brings back all of them but the language and the warning sounds,
+  // and touches nothing outside the dialog.
+  void restoreOptionDefaultsKeepsLanguageAndSounds() {
+    const Settings defaults = Settings::Defaults(1280, 1024);
+    const std::vector<std::string> changed = {
+        "Language=Dansk", "EdFontName=Arial", "EdFontSize=14", "EdFontStyle=3", "EdColor=255",
+        "DataFormFontName=Arial", "DataFormColor=65280", "DocuFontColor=255", "DocuColor=0",
+        "TabValue=60", "EdNumTab=2", "FirstID=100", "NameCase=2", "FieldNaming=0", "UpdFName=0",
+        "ShowExprErr=1", "FieldColor=12", "FieldStyle=0", "FieldHLA=1", "FieldHColor=1",
+        "LineHeight=2", "WarningSounds=0", "ldWidth=120", "Recent1=/data/a.rec"};
+    Settings s = Read(changed);
+    s.RestoreOptionDefaults();
+    std::vector<std::string> expected = defaults.ToLines();
+    for (std::string& line : expected) {
+      if (line.rfind("Language=", 0) == 0) line = "Language=Dansk";
+      if (line.rfind("WarningSounds=", 0) == 0) line = "WarningSounds=0";
+      if (line.rfind("ldWidth=", 0) == 0) line = "ldWidth=120";
+      if (line.rfind("StataCase=", 0) == 0) line = "StataCase=2";  // read from NameCase, not reset
+    }
+    expected.insert(std::find(expected.begin(), expected.end(), "EdFontName=Courier New"),
+                    "Recent1=/data/a.rec");
+    QCOMPARE(s.ToLines(), expected);
+  }
 };
 
 QTEST_MAIN(TestSettings)
