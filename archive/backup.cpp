@@ -128,6 +128,16 @@ void CopyFileVerified(const std::string& source, const std::string& target) {
   if (!out.commit(true, true)) Fail(target, out.error());
 }
 
+std::string BackupRequestError(const std::string& recPath, const std::string& destDir) {
+  std::error_code ec;
+  const std::string ext = core::UpperCase(fs::path(recPath).extension().string());
+  if (core::Trim(recPath).empty() || ext != ".REC") return core::GetText(21506);
+  if (!fs::is_regular_file(recPath, ec)) return core::Format(core::GetText(20110), {recPath});
+  if (core::Trim(destDir).empty()) return core::GetText(21508);
+  if (!fs::is_directory(destDir, ec)) return core::GetText(21510);
+  return std::string();
+}
+
 BackupResult BackupDatafile(core::Interaction& ui, const std::string& recPath, const std::string& destDir,
                             Overwrite overwrite) {
   BackupResult r;
@@ -137,11 +147,7 @@ BackupResult BackupDatafile(core::Interaction& ui, const std::string& recPath, c
     return r;
   };
   std::error_code ec;
-  const std::string ext = core::UpperCase(fs::path(recPath).extension().string());
-  if (core::Trim(recPath).empty() || ext != ".REC") return refuse(core::GetText(21506));
-  if (!fs::is_regular_file(recPath, ec)) return refuse(core::Format(core::GetText(20110), {recPath}));
-  if (core::Trim(destDir).empty()) return refuse(core::GetText(21508));
-  if (!fs::is_directory(destDir, ec)) return refuse(core::GetText(21510));
+  if (std::string why = BackupRequestError(recPath, destDir); !why.empty()) return refuse(why);
 
   const std::string dest = WithSlash(destDir);
   const fs::path rec(recPath);

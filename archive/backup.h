@@ -36,6 +36,10 @@ struct BackupResult {
   std::string error;                 // the failure shown, when not done
 };
 
+// Why a Backup command request cannot run, as the message to show (21506,
+// 20110, 21508 or 21510, in that order), or "" when it can.
+std::string BackupRequestError(const std::string& recPath, const std::string& destDir);
+
 // The Backup command: copies `recPath` and its companions into `destDir`
 // (which must exist), asking before an existing copy is replaced (text
 // 21500; All replaces the rest without asking). Validation failures (21506,
