@@ -104,10 +104,12 @@ TImportForm::TImportForm(core::Interaction& ui, ImportKind kind, QWidget* parent
   text->addWidget(delimiterLabel, 1, 0);
   text->addWidget(delimiterCombo_, 1, 1);
   delimiterPrompt_ = Named(new QLabel(textGroup_), "DelimiterPrompt");
+  delimiterPrompt_->setVisible(false);
   text->addWidget(delimiterPrompt_, 2, 0, 1, 2);
   connect(delimiterCombo_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
     waitingForDelimiter_ = t == QLatin1String("Other");
     delimiterPrompt_->setText(waitingForDelimiter_ ? QStringLiteral("Press a key to specify the delimiter") : QString());
+    delimiterPrompt_->setVisible(waitingForDelimiter_);
     if (waitingForDelimiter_) delimiterCombo_->setFocus();
   });
   textQuotes_ = Named(new QRadioButton(QStringLiteral("&Text is enclosed in quotes (\")"), textGroup_), "TextQuotesCheck");
@@ -283,6 +285,7 @@ char TImportForm::delimiter() const {
 void TImportForm::chooseOtherDelimiter(int key, const QString& text) {
   waitingForDelimiter_ = false;
   delimiterPrompt_->clear();
+  delimiterPrompt_->setVisible(false);
   const std::string c = FromQt(text);
   // A quote could never end a quoted value; a control key is no delimiter.
   if (key == Qt::Key_Escape || c.size() != 1 || c[0] == '"' || static_cast<unsigned char>(c[0]) < ' ') {
