@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dBase importer as a ".dbf" table. No input may
 // crash, hang or leak; besides, a refused or failed table leaves nothing
-// under the data file's name, nor a temporary file beside it.
+// under the data file's name, nor a temporary file beside it; an imported one
+// opens again with as many readable records as the import reported.
 
 #include <unistd.h>
 
@@ -11,14 +12,17 @@
 #include <fstream>
 #include <string>
 
+#include "core/datafile.h"
+#include "core/error.h"
 #include "core/interaction.h"
+#include "core/rec_file.h"
 #include "exchange/dbase/dbase_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class Silent : public quendra::core::Interaction {
+class DbaseFuzzUi : public quendra::core::Interaction {
  public:
   quendra::core::Button showMessage(const quendra::core::MessageRequest& r) override {
     if (r.buttons & quendra::core::mbNo) return quendra::core::mbNo;
@@ -34,33 +38,50 @@ class Silent : public quendra::core::Interaction {
   bool cancelRequested() override { return false; }
 };
 
-const fs::path& Folder() {
+const fs::path& DbaseFolder() {
   static const fs::path folder = [] {
     fs::path p = fs::temp_directory_path() / ("quendra-dbase-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(p);
     return p;
   }();
+  fs::create_directories(folder);  // again after a test removed it
   return folder;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path dbf = Folder() / "in.dbf", rec = Folder() / "out.rec";
-  for (const auto& e : fs::directory_iterator(Folder())) fs::remove_all(e.path());
+int DbaseFuzzOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path dbf = DbaseFolder() / "in.dbf", rec = DbaseFolder() / "out.rec";
+  for (const auto& e : fs::directory_iterator(DbaseFolder())) fs::remove_all(e.path());
   {
     std::ofstream out(dbf, std::ios::binary);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  Silent ui;
+  DbaseFuzzUi ui;
   quendra::exchange::DBaseImportRequest request;
   request.dbaseFile = dbf.string();
   request.dataFile = rec.string();
   const auto result = quendra::exchange::ImportDBaseFile(ui, request);
   if (result.status != quendra::exchange::DBaseImportStatus::Imported) {
     int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(Folder())) ++files;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(DbaseFolder())) ++files;
     if (files != 1) std::abort();  // only the input may remain
+    return 0;
+  }
+  // What was imported opens again with as many readable records as reported.
+  auto df = quendra::core::NewDataFileInfo();
+  df->RecFileName = rec.string();
+  df->IsReadOnly = true;
+  if (!quendra::core::OpenDataFile(ui, *df) || df->NumRecords != result.records) std::abort();
+  try {
+    for (std::int32_t r = 1; r <= df->NumRecords && r <= 64; ++r) quendra::core::ReadRecord(ui, *df, r);
+  } catch (const quendra::core::CoreError&) {
+    std::abort();
   }
   return 0;
 }
+
+#ifndef QUENDRA_FUZZ_NO_MAIN
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return DbaseFuzzOneInput(data, size);
+}
+#endif

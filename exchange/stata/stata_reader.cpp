@@ -515,8 +515,16 @@ StataImportResult ImportRun::Run() {
         } else {
           text = std::to_string(value);
         }
-        set->items.push_back({text.substr(0, 30), core::Trim(label).substr(0, 80)});
+        // A check file line holds no control characters, and a label without
+        // text labels nothing: such an entry would not read back.
+        std::string shown = label;
+        for (char& c : shown)
+          if (static_cast<unsigned char>(c) < 32) c = ' ';
+        shown = core::Trim(shown).substr(0, 80);
+        if (shown.empty()) continue;
+        set->items.push_back({text.substr(0, 30), shown});
       }
+      if (set->items.empty()) continue;  // nothing left to label with
       df->ValueLabels.push_back(set);
     }
     f.FValueLabel = lower;

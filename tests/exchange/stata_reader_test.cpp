@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "checks/apply_checks.h"
 #include "core/rec_file.h"
 #include "core/rec_support.h"
 #include "exchange/export_error.h"
@@ -60,6 +61,26 @@ std::string File113(int type, const std::string& format, const std::vector<std::
     s += body;
   }
   return s;
+}
+
+// A format-113 value label table named `name` with the given entries.
+std::string LabelTable(const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& entries) {
+  std::string offsets, values, texts;
+  for (const auto& [value, text] : entries) {
+    Put(offsets, texts.size(), 4);
+    Put(values, static_cast<std::uint32_t>(value), 4);
+    texts += text;
+    texts += '\0';
+  }
+  std::string body;
+  Put(body, entries.size(), 4);
+  Put(body, texts.size(), 4);
+  body += offsets + values + texts;
+  std::string s;
+  Put(s, body.size(), 4);
+  Pad(s, name, 33);
+  s.append(3, '\0');
+  return s + body;
 }
 
 class StataImport : public ::testing::Test {
@@ -148,6 +169,41 @@ TEST_F(StataImport, MoreThanFourDecimalsAsksBeforeRounding) {
   EXPECT_FALSE(OutputExists());
   ui.answers = {core::mbYes};
   EXPECT_EQ(Import(bytes).status, StataImportStatus::Imported);
+}
+
+// Found by fuzzing: a label without text (or only blanks and line breaks)
+// went into the check file as "", and the check file then failed to read
+// ("Unknown label name" for the field using the set).
+TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::string>> entries;
+    const char* kept;     // a label line the check file holds, or nullptr
+    bool labelled;        // the field keeps its label set
+  } cases[] = {
+      {"empty label skipped", {{1, ""}, {2, "Two"}}, "Two", true},
+      {"line breaks become blanks", {{1, "One\r\nline"}, {2, "\t"}}, "One  line", true},
+      {"nothing left to label with", {{1, " "}, {2, "\r\n"}}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = File113(251, "%8.0g", {"\x01", "\x02"}, 1, true, 0) + LabelTable("ls", c.entries);
+    ASSERT_EQ(Import(bytes).status, StataImportStatus::Imported) << LastMessage();
+    const std::string chk = std::filesystem::exists(dir.file("out.chk")) ? ReadBytes(dir.file("out.chk")) : "";
+    if (c.kept) {
+      EXPECT_NE(chk.find(c.kept), std::string::npos) << chk;
+    }
+    EXPECT_EQ(chk.find("\"\""), std::string::npos) << chk;
+    auto df = core::NewDataFileInfo();
+    df->RecFileName = dir.file("out.rec");
+    ASSERT_TRUE(core::OpenDataFile(ui, *df));
+    const checks::CheckLoadResult loaded = checks::ApplyCheckFile(ui, *df);
+    EXPECT_TRUE(loaded.ok) << loaded.errorText << chk;
+    EXPECT_EQ(df->FieldList[0]->FValueLabelRec != nullptr, c.labelled);
+    df.reset();
+    std::filesystem::remove(dir.file("out.rec"));
+    std::filesystem::remove(dir.file("out.chk"));
+  }
 }
 
 }  // namespace
