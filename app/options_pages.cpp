@@ -60,6 +60,7 @@ QLabel* Swatch(QWidget* parent, const QString& name) {
 // "label [box] unit" on one line.
 QHBoxLayout* NumberLine(QWidget* parent, int label, QLineEdit* box, int unit) {
   auto* line = new QHBoxLayout;
+  box->setParent(parent);
   auto* caption = Numbered(new QLabel(parent), label);
   caption->setBuddy(box);
   line->addWidget(caption);
