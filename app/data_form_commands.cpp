@@ -1,16 +1,20 @@
 #include "app/data_form_commands.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 
+#include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "core/values.h"
 
@@ -46,6 +50,36 @@ void HelpKeyBox::keyPressEvent(QKeyEvent* event) {
     }
   }
   event->accept();  // other keys do nothing
+}
+
+namespace {
+
+QPoint g_helpBoxPlace(-1, -1);  // not placed yet
+
+}  // namespace
+
+void PlaceHelpBox(QWidget& box) {
+  if (g_helpBoxPlace.x() >= 0 && g_helpBoxPlace.y() >= 0) box.move(g_helpBoxPlace);
+}
+
+void RememberHelpBox(const QWidget& box) { g_helpBoxPlace = box.pos(); }
+
+void ForgetHelpBoxPlace() { g_helpBoxPlace = QPoint(-1, -1); }
+
+void ShowHelpMessage(const std::string& text, int kind, QWidget* parent) {
+  static const core::MsgKind kinds[] = {core::MsgKind::Warning, core::MsgKind::Error, core::MsgKind::Information,
+                                        core::MsgKind::Confirmation};
+  core::MessageRequest request;
+  request.text = text;
+  request.kind = kinds[kind >= 0 && kind <= 3 ? kind : 2];
+  request.buttons = core::mbOK;
+  std::unique_ptr<QMessageBox> box = BuildMessageBox(request, parent);
+  box->setObjectName("helpBox");
+  box->adjustSize();
+  PlaceHelpBox(*box);
+  if (EntryFormOpen()) QApplication::beep();
+  box->exec();
+  RememberHelpBox(*box);
 }
 
 std::string CommandLineText(const entry::ExecuteRequest& request) {

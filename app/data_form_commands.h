@@ -26,6 +26,18 @@ class HelpKeyBox : public QDialog {
   std::string keys_;
 };
 
+// HELP boxes without keys open where the previous one was left during this
+// run; the first at the platform's default place. PlaceHelpBox moves a box
+// there before it is shown, RememberHelpBox keeps where it was closed.
+void PlaceHelpBox(QWidget& box);
+void RememberHelpBox(const QWidget& box);
+// Forgets the remembered place (tests).
+void ForgetHelpBoxPlace();
+
+// Shows a HELP box without keys (kind 0 warning, 1 error, 2 information,
+// 3 confirmation) with an OK button, modally, at the remembered place.
+void ShowHelpMessage(const std::string& text, int kind, QWidget* parent);
+
 // The command line as shown to the user: the program and its arguments,
 // each quoted when it holds a blank.
 std::string CommandLineText(const entry::ExecuteRequest& request);

@@ -24,6 +24,7 @@
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
+#include "app/value_label_editor.h"
 #include "core/clock.h"
 #include "core/texts.h"
 #include "entry/open_for_entry.h"
@@ -337,18 +338,29 @@ class TestDataFormChecks : public QObject {
     QCOMPARE(form->menus()[0]->title(), Text(3410));
     QCOMPARE(form->menuAction(3412)->shortcut(), QKeySequence(Qt::Key_F5));
     QLineEdit* id = field(*form, "ID");
-    // Commands of later versions say so.
-    QTest::keyClick(id, Qt::Key_F4);
-    QCOMPARE(Messages(ui_).last(), QString("\"Find field\" is not available in this version yet."));
     // F2 twice in a row; another key in between starts the count again.
     ui_.messages.clear();
     QTest::keyClick(id, Qt::Key_F2);
     QTest::keyClick(id, Qt::Key_Right);
     QTest::keyClick(id, Qt::Key_F2);
     QVERIFY(ui_.messages.empty());
+    QVERIFY(!form->findChild<app::TLabelEditForm*>("variablesBox"));
     QTest::keyClick(id, Qt::Key_F2);
-    QCOMPARE(ui_.messages.size(), std::size_t{1});
-    QVERIFY(Messages(ui_)[0].contains("Temporary variables in form.rec"));
+    QVERIFY(ui_.messages.empty());
+    {
+      QPointer<app::TLabelEditForm> box = form->findChild<app::TLabelEditForm*>("variablesBox");
+      QVERIFY(box);
+      QVERIFY(box->isVisible());
+      QCOMPARE(box->windowTitle(), QString("Temporary variables in form.rec"));
+      const QString text = box->editor()->toPlainText();
+      QVERIFY2(text.startsWith("\nQuendra 3.02 (build 300404)\n\n\n" + Text(50220) + "\n"), qPrintable(text));
+      QVERIFY(text.contains(Text(50228).replace("%s", "form.rec")));
+      QVERIFY(text.contains("DATAFILE  1: " + rec_));
+      QCOMPARE(box->editor()->textCursor().position(), 0);
+      box->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QVERIFY(!box);
+    }
     // Ctrl+Alt+F2 three times: the field's details.
     ui_.messages.clear();
     QTest::keyClicks(id, "7");
@@ -457,6 +469,26 @@ class TestDataFormChecks : public QObject {
     QVERIFY(bytes.startsWith(QByteArray::fromStdString(core::Format(core::GetText(22000), {rec_.toStdString()})) +
                              "\r\n" + QByteArray(80, '-') + "\r\n"));
     QVERIFY2(bytes.endsWith("Field: ID = 42\r\nCalled the clinic"), bytes.constData());
+  }
+
+  void notesWindowOpensWhereItWasLeft() {
+    auto form = open();
+    QVERIFY(form);
+    QLineEdit* id = field(*form, "ID");
+    QTest::keyClick(id, Qt::Key_F5);
+    QPointer<app::DataFormNotesDialog> first = form->findChild<app::DataFormNotesDialog*>("notesWindow");
+    QVERIFY(first);
+    const QRect left(40, 50, 500, 300);
+    first->setGeometry(left);
+    first->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QTest::keyClick(id, Qt::Key_F5);
+    auto* second = form->findChild<app::DataFormNotesDialog*>("notesWindow");
+    QVERIFY(second);
+    QCOMPARE(second->geometry(), left);
+    second->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
   void notesFileThatCannotBeRead() {

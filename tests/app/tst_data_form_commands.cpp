@@ -127,6 +127,20 @@ class TestDataFormCommands : public QObject {
     QVERIFY(!box.isVisible());
   }
 
+  void helpBoxesWithoutKeysOpenWhereTheLastWasLeft() {
+    quendra::app::ForgetHelpBoxPlace();
+    QWidget first;
+    first.move(7, 9);
+    quendra::app::PlaceHelpBox(first);
+    QCOMPARE(first.pos(), QPoint(7, 9));  // the first box stays at the platform's place
+    first.move(123, 45);
+    quendra::app::RememberHelpBox(first);
+    QWidget second;
+    quendra::app::PlaceHelpBox(second);
+    QCOMPARE(second.pos(), QPoint(123, 45));
+    quendra::app::ForgetHelpBoxPlace();
+  }
+
   void executeRunsOnlyAfterYes() {
     entry::ExecuteRequest request{"true", {"a b"}, false, true};
     QCOMPARE(quendra::app::CommandLineText(request), std::string("true \"a b\""));

@@ -1,0 +1,35 @@
+#include "app/variables_box_window.h"
+
+#include <QPlainTextEdit>
+#include <filesystem>
+
+#include "app/qt_text.h"
+#include "core/texts.h"
+#include "entry/defined_vars.h"
+
+namespace quendra::app {
+
+TLabelEditForm* ShowVariablesBox(core::Interaction& ui, const core::TDatafileInfo& df, QWidget* parent) {
+  const std::string name = std::filesystem::path(df.RecFileName).filename().string();
+  auto* box = new TLabelEditForm(TLabelEditForm::Mode::Plain, ToQt(core::Format(core::GetText(50218), {name})),
+                                 entry::VariablesBoxText(df), ui, parent);
+  box->setObjectName("variablesBox");
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  // Closed by its close button the box is only hidden: it goes all the same.
+  QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+  box->setWindowModality(Qt::ApplicationModal);
+  QFont fixed(QStringLiteral("Courier New"));
+  fixed.setStyleHint(QFont::TypeWriter);
+  box->editor()->setFont(fixed);
+  // The values are those of the moment the box opened; editing them here
+  // would suggest otherwise.
+  box->editor()->setReadOnly(true);
+  box->resize(560, 420);
+  box->setCaret(0);
+  box->show();
+  box->activateWindow();
+  box->editor()->setFocus();
+  return box;
+}
+
+}  // namespace quendra::app
