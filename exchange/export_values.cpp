@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "core/field.h"
 #include "core/values.h"
@@ -56,15 +57,13 @@ bool ReadExportDate(const std::string& text, int type, ExportDate& date) {
 double ExportDateDay(const ExportDate& date) { return core::EncodeDate(date.year, date.month, date.day); }
 
 void PutExportDateDigits(const ExportDate& date, char* out) {
-  const int y = date.year;
-  out[0] = static_cast<char>('0' + y / 1000 % 10);
-  out[1] = static_cast<char>('0' + y / 100 % 10);
-  out[2] = static_cast<char>('0' + y / 10 % 10);
-  out[3] = static_cast<char>('0' + y % 10);
-  out[4] = static_cast<char>('0' + date.month / 10 % 10);
-  out[5] = static_cast<char>('0' + date.month % 10);
-  out[6] = static_cast<char>('0' + date.day / 10 % 10);
-  out[7] = static_cast<char>('0' + date.day % 10);
+  // Two digits at a time from a table of "00" to "99".
+  static const char* const kPairs =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const int parts[4] = {date.year / 100 % 100, date.year % 100, date.month % 100, date.day % 100};
+  for (int k = 0; k < 4; ++k) std::memcpy(out + 2 * k, kPairs + 2 * parts[k], 2);
 }
 
 bool ReadExportNumber(const std::string& v, double& out) {
