@@ -1,5 +1,6 @@
 #include "app/export_flow.h"
 
+#include <QAction>
 #include <QFileInfo>
 
 #include "app/editor_text_edit.h"
@@ -105,6 +106,18 @@ bool ExportKindForMenu(int textNumber, ExportKind& kind) {
     case 1311: kind = ExportKind::Sas; return true;
     default: return false;
   }
+}
+
+QList<QAction*> NativeExportActions(QObject* parent, const std::function<void(ExportKind)>& run) {
+  QList<QAction*> actions;
+  for (const NativeExportTexts& native : NativeExports()) {
+    auto* action = new QAction(QString::fromUtf8(native.menu), parent);
+    action->setObjectName(QStringLiteral("nativeExport%1").arg(static_cast<int>(native.kind)));
+    const ExportKind kind = native.kind;
+    QObject::connect(action, &QAction::triggered, parent, [run, kind] { run(kind); });
+    actions << action;
+  }
+  return actions;
 }
 
 bool ExportCommand(ExportFlowContext& context, ExportKind kind) {

@@ -5,6 +5,7 @@
 // work to exchange::RunExport or to the report builders of docs/; reports
 // appear in editor windows.
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "exchange/export_options.h"
 
+class QAction;
+class QObject;
 class QWidget;
 
 namespace quendra::core {
@@ -47,6 +50,9 @@ bool ExportCommand(ExportFlowContext& context, exchange::ExportKind kind);
 // The menu entries that have a writer in this version (text number -> kind);
 // false for the others.
 bool ExportKindForMenu(int textNumber, exchange::ExportKind& kind);
+// The menu entries of the native exports (.sav, .dta 118, .xpt, .xlsx), owned
+// by `parent`; each calls `run` with its kind. Their texts have no numbers.
+QList<QAction*> NativeExportActions(QObject* parent, const std::function<void(exchange::ExportKind)>& run);
 
 // "File Structure": the structure listing of a chosen data file.
 bool StructureCommand(ExportFlowContext& context);

@@ -41,7 +41,29 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
+constexpr NativeExportTexts kNativeExports[] = {
+    {ExportKind::Sav, "SPSS system file (.sav)", "Export data file to SPSS system file", "SPSS system file (*.sav)"},
+    {ExportKind::Dta118, "Stata 14 and later (.dta)", "Export data file to Stata 14 file (format 118)",
+     "Stata data file (*.dta)"},
+    {ExportKind::Xpt, "SAS transport file (.xpt)", "Export data file to SAS transport file", "SAS transport file (*.xpt)"},
+    {ExportKind::Xlsx, "Excel workbook (.xlsx)", "Export data file to Excel workbook", "Excel workbook (*.xlsx)"},
+};
+
+// The browse filter entry of `kind`, with the extension pattern as Qt wants it.
+QString BrowseFilter(ExportKind kind) {
+  if (const NativeExportTexts* native = FindNativeExport(kind)) return QString::fromUtf8(native->browseFilter);
+  return Plain(Tr(exchange::KindInfo(kind).browseFilterText));
+}
+
 }  // namespace
+
+std::span<const NativeExportTexts> NativeExports() { return kNativeExports; }
+
+const NativeExportTexts* FindNativeExport(ExportKind kind) {
+  for (const NativeExportTexts& n : kNativeExports)
+    if (n.kind == kind) return &n;
+  return nullptr;
+}
 
 TExportForm::TExportForm(core::Interaction& ui, ExportKind kind, const core::TDatafileInfo& df,
                          const exchange::ExportOptions& initial, QWidget* parent)
@@ -77,7 +99,7 @@ QWidget* TExportForm::buildRecordsPage() {
   connect(browse, &QPushButton::clicked, this, [this] {
     const exchange::ExportKindInfo& info = exchange::KindInfo(kind_);
     const QString ext = QString::fromLatin1(info.defaultExtension);
-    QString filter = Plain(Tr(info.browseFilterText)) + QStringLiteral(";;") + Plain(Tr(2112));
+    QString filter = BrowseFilter(kind_) + QStringLiteral(";;") + Plain(Tr(2112));
     QString start = fileEdit_->text();
     if (!start.endsWith(ext, Qt::CaseInsensitive)) start = QFileInfo(start).absolutePath();
     const QString chosen = QFileDialog::getSaveFileName(this, windowTitle(), start, filter, nullptr,
@@ -248,7 +270,8 @@ QWidget* TExportForm::buildOptionsPage() {
 void TExportForm::applyMode() {
   const exchange::ExportKindInfo& info = exchange::KindInfo(kind_);
   const QString file = ToQt(core::Trim(df_.RecFileName).substr(df_.RecFileName.find_last_of('/') + 1));
-  if (info.captionText != 0) setWindowTitle(Tr(info.captionText));
+  if (const NativeExportTexts* native = FindNativeExport(kind_)) setWindowTitle(QString::fromUtf8(native->caption));
+  else if (info.captionText != 0) setWindowTitle(Tr(info.captionText));
   else if (kind_ == ExportKind::ListData) setWindowTitle(ToQt(core::Format(core::GetText(25816), {FromQt(file)})));
   else setWindowTitle(Tr(25646));
   const bool reportMode = !exchange::WritesFile(kind_);

@@ -5,6 +5,7 @@
 // value: OK runs exchange::ValidateExport and stays open while it refuses.
 
 #include <QDialog>
+#include <span>
 #include <string>
 
 #include "exchange/export_options.h"
@@ -26,6 +27,20 @@ struct TDatafileInfo;
 }  // namespace quendra::core
 
 namespace quendra::app {
+
+// The native files of today's statistics packages and spreadsheets have no
+// numbered texts of their own: their menu entry, dialog caption and browse
+// filter are plain English.
+struct NativeExportTexts {
+  exchange::ExportKind kind;
+  const char* menu;
+  const char* caption;
+  const char* browseFilter;
+};
+// Every native export, in menu order.
+std::span<const NativeExportTexts> NativeExports();
+// The texts of `kind`; null for the kinds with numbered texts.
+const NativeExportTexts* FindNativeExport(exchange::ExportKind kind);
 
 class TExportForm : public QDialog {
   Q_OBJECT

@@ -209,6 +209,10 @@ void MainWindow::buildMenus() {
       runExportFlow([kind](ExportFlowContext& flow) { return ExportCommand(flow, kind); });
     });
   }
+  exportMenu->addSeparator();
+  exportMenu->addActions(NativeExportActions(this, [this](exchange::ExportKind kind) {
+    runExportFlow([kind](ExportFlowContext& flow) { return ExportCommand(flow, kind); });
+  }));
   addItem(data, 1326, [this] { runDocFlow(AppendMergeCommand); });
 
   QMenu* document = addMenu(nullptr, 1400);
@@ -320,7 +324,7 @@ void MainWindow::buildProcessToolBar() {
   auto* exportPopup = new QMenu(this);
   exportPopup->addAction(action(1314));
   exportPopup->addSeparator();
-  for (int n : {1306, 1308, 1310, 1312, 1309, 1311, 1313}) exportPopup->addAction(action(n));
+  exportPopup->addActions(action(1304)->menu()->actions());  // the same entries as the export menu
 
   const QIcon arrow = style()->standardIcon(QStyle::SP_ArrowRight);
   bool firstButton = true;

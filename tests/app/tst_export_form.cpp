@@ -1,5 +1,6 @@
 // The export dialog in its modes and the export, structure and list flows,
 // driven through their hooks with a scripted user.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -7,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -19,10 +21,12 @@
 #include "app/export_form.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
+#include "core/codepage.h"
 #include "core/datafile.h"
 #include "core/rec_file.h"
 #include "core/rec_sample.h"
 #include "core/texts.h"
+#include "core/values.h"
 #include "support/scripted_interaction.h"
 
 using quendra::app::EditorWindow;
@@ -42,6 +46,21 @@ class TestExportForm : public QObject {
   std::unique_ptr<core::TDatafileInfo> df_;
 
   QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+
+  // "ID|AGE|NAME" of every record the export takes (deleted ones are skipped).
+  QStringList expectedRows() {
+    QStringList rows;
+    for (std::int32_t r = 1; r <= df_->NumRecords; ++r) {
+      core::ReadRecord(ui_, *df_, r);
+      if (df_->CurRecDeleted) continue;
+      QStringList cells;
+      for (const char* name : {"ID", "AGE", "NAME"})
+        for (const auto& f : df_->FieldList)
+          if (core::Trim(f->FName) == name) cells << QString::fromStdString(core::Cp1252ToUtf8(core::Trim(f->FFieldText)));
+      rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+  }
 
   std::unique_ptr<TExportForm> form(ExportKind kind) {
     auto o = quendra::exchange::DefaultExportOptions(*df_, kind);
@@ -75,6 +94,12 @@ class TestExportForm : public QObject {
                                    << QStringList{"TextGroup", "StataGroup", "ListGroup", "CodebookGroup"};
     QTest::newRow("list") << int(ExportKind::ListData) << QStringLiteral("List data of sample.rec") << false
                           << QStringList{"ListGroup"} << QStringList{"TextGroup", "StataGroup", "CodebookGroup"};
+    for (ExportKind native : {ExportKind::Sav, ExportKind::Dta118, ExportKind::Xpt, ExportKind::Xlsx}) {
+      // The native files have no options of their own: only the records page.
+      QTest::newRow(quendra::app::FindNativeExport(native)->menu)
+          << int(native) << QString::fromUtf8(quendra::app::FindNativeExport(native)->caption) << true << QStringList{}
+          << QStringList{"TextGroup", "StataGroup", "ListGroup", "CodebookGroup"};
+    }
     QTest::newRow("codebook") << int(ExportKind::Codebook) << quendra::app::Tr(25646) << false
                               << QStringList{"CodebookGroup"} << QStringList{"TextGroup", "StataGroup", "ListGroup"};
   }
@@ -156,6 +181,81 @@ class TestExportForm : public QObject {
     f->findChild<QSpinBox*>("ColEdit")->setValue(1);
     f->accept();
     QCOMPARE(f->result(), int(QDialog::Accepted));
+  }
+
+  void nativeMenuEntries() {
+    QObject owner;
+    std::vector<ExportKind> run;
+    const QList<QAction*> actions =
+        quendra::app::NativeExportActions(&owner, [&](ExportKind kind) { run.push_back(kind); });
+    QCOMPARE(actions.size(), 4);
+    QStringList texts;
+    for (QAction* a : actions) {
+      texts << a->text();
+      a->trigger();
+    }
+    QCOMPARE(texts, (QStringList{"SPSS system file (.sav)", "Stata 14 and later (.dta)", "SAS transport file (.xpt)",
+                                 "Excel workbook (.xlsx)"}));
+    QCOMPARE(run, (std::vector<ExportKind>{ExportKind::Sav, ExportKind::Dta118, ExportKind::Xpt, ExportKind::Xlsx}));
+  }
+
+  // A native export run through the flow and read by its real consumer:
+  // openpyxl for the workbook, pandas for the Stata 14 file.
+  void nativeExportReadByConsumer_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reader");
+    QTest::newRow("xlsx by openpyxl")
+        << int(ExportKind::Xlsx) << QStringLiteral("sample.xlsx")
+        << QStringLiteral("import openpyxl\n"
+                          "rows = list(openpyxl.load_workbook(path, read_only=True).active.iter_rows(values_only=True))\n"
+                          "head = [str(c).lower() for c in rows[0]]\n"
+                          "records = [dict(zip(head, r)) for r in rows[1:]]\n");
+    QTest::newRow("dta 118 by pandas")
+        << int(ExportKind::Dta118) << QStringLiteral("sample.dta")
+        << QStringLiteral("import pandas, math\n"
+                          "frame = pandas.read_stata(path, convert_categoricals=False)\n"
+                          "frame.columns = [c.lower() for c in frame.columns]\n"
+                          "records = [{k: (None if isinstance(v, float) and math.isnan(v) else v)"
+                          " for k, v in r.items()} for r in frame.to_dict('records')]\n");
+  }
+
+  void nativeExportReadByConsumer() {
+    QFETCH(int, kind);
+    QFETCH(QString, file);
+    QFETCH(QString, reader);
+    ExportFlowContext context;
+    ScriptedInteraction ui;
+    quendra::app::Settings settings;
+    context.ui = &ui;
+    context.settings = &settings;
+    context.askDataFile = [&](const QString&, const QString&) { return rec_; };
+    QString seenTitle;
+    context.runExportForm = [&](TExportForm& form) {
+      seenTitle = form.windowTitle();
+      form.accept();
+      return form.result() == QDialog::Accepted;
+    };
+    QFile::remove(path(qPrintable(file)));
+    QVERIFY(quendra::app::ExportCommand(context, ExportKind(kind)));
+    QCOMPARE(seenTitle, QString::fromUtf8(quendra::app::FindNativeExport(ExportKind(kind))->caption));
+    QVERIFY(QFileInfo::exists(path(qPrintable(file))));
+    QCOMPARE(ui.messages.back().kind, core::MsgKind::Information);
+
+    const QString script = QStringLiteral("import sys\npath = sys.argv[1]\n") + reader +
+                           QStringLiteral("def cell(v):\n"
+                                          "    if v is None: return ''\n"
+                                          "    if isinstance(v, float) and v == int(v): return str(int(v))\n"
+                                          "    return str(v)\n"
+                                          "for r in records: print('|'.join(cell(r[k]) for k in ('id', 'age', 'name')))\n");
+    QProcess python;
+    const QString program =
+        QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    python.start(program, {QStringLiteral("-c"), script, path(qPrintable(file))});
+    QVERIFY2(python.waitForFinished(60000), "python3 did not finish");
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows, expectedRows());
   }
 
   void flows() {
