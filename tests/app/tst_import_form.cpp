@@ -233,6 +233,32 @@ class TestImportForm : public QObject {
     QCOMPARE(form.choices().dataFile, path("t.rec"));
   }
 
+  // The date style chosen in the dialog decides the order of imported dates.
+  void dbaseDatesInChosenStyle() {
+    QByteArray dbf(32, '\0');
+    dbf[0] = 3;
+    dbf[4] = 1;             // one record
+    dbf[8] = 32 + 32 + 1;   // header size
+    dbf[10] = 1 + 8;        // record size: deletion flag and one date
+    QByteArray column(32, '\0');
+    column.replace(0, 4, "BORN");
+    column[11] = 'D';
+    column[16] = 8;
+    dbf += column + '\r' + " 20040605";
+    Write(path("born.dbf"), dbf);
+    ScriptedInteraction ui;
+    auto c = context(ui, [this](QDialog& d) {
+      d.findChild<QLineEdit*>("ImportFileEdit")->setText(path("born.dbf"));
+      d.findChild<QLineEdit*>("DatafileEdit")->setText(path("born.rec"));
+      d.findChild<QRadioButton*>("USDateFormatcheck")->setChecked(true);
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+    QVERIFY(app::ImportDBaseCommand(c));
+    QCOMPARE(Records(path("born.rec")), (std::vector<std::vector<std::string>>{{"06/05/2004"}}));
+    QVERIFY(app::LastImportChoices(ImportKind::DBase).dates == exchange::DBaseDateStyle::American);
+  }
+
   // A table that is no dBase file: the message, and nothing under the name.
   void unreadableTableShowsMessage() {
     Write(path("bad.dbf"), QByteArray("0not a table at all").leftJustified(64, ' '));
