@@ -361,6 +361,23 @@ class TestOptionsDialog : public QObject {
     QCOMPARE(app::DesktopExecLine(program), exec);
   }
 
+  // What a user installs and what packagers ship name each type alike.
+  void installedTypesMatchThePackagedOnes() {
+    const QString source = QStringLiteral(QUENDRA_SOURCE_DIR);
+    const QByteArray mime = ReadAll(source + "/packaging/quendra-mime.xml");
+    const QByteArray entry = ReadAll(source + "/packaging/quendra.desktop");
+    QVERIFY(!mime.isEmpty() && !entry.isEmpty());
+    for (const app::FileTypeInfo& info : app::FileTypeTable()) {
+      const QByteArray ext(info.extension);
+      if (ext != ".rec" && ext != ".qes" && ext != ".chk") continue;  // what the packages hold
+      const QByteArray type(info.mimeType);
+      QVERIFY2(mime.contains("type=\"" + type + "\">"), type.constData());
+      QVERIFY2(mime.contains("pattern=\"*" + ext + "\""), ext.constData());
+      QVERIFY2(entry.contains(type + ";"), type.constData());
+      QVERIFY(app::MimePackageText({info.type}).contains("<glob pattern=\"*" + QString::fromLatin1(ext) + "\""));
+    }
+  }
+
   // The real desktop tools on private folders: the written entry is valid,
   // each type is known by its extension in either letter case, the program is
   // the default for it, and removing takes it out again.
