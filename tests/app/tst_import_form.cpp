@@ -17,6 +17,7 @@
 #include "app/append_merge_flow.h"
 #include "app/dbase_import_flow.h"
 #include "app/doc_flow_context.h"
+#include "app/editor_window.h"
 #include "app/import_form.h"
 #include "app/merge_form.h"
 #include "app/qt_text.h"
@@ -188,6 +189,31 @@ class TestImportForm : public QObject {
     QCOMPARE(again.choices().dataFile, path("people.rec"));
     QVERIFY(again.findChild<QCheckBox*>("IgnoreFirstLineCheck")->isChecked());
     QCOMPARE(again.findChild<QComboBox*>("DateFormatCombo")->currentText(), QStringLiteral("ymd"));
+  }
+
+  // A questionnaire with errors: its error log opens in an editor, and no data file is made.
+  void questionnaireErrorsOpenTheLog() {
+    Write(path("bad.qes"), "Weight ##.\r\n");
+    Write(path("bad.txt"), "1\r\n");
+    ScriptedInteraction ui;
+    QList<app::EditorWindow*> editors;
+    auto c = context(ui, [this](QDialog& d) {
+      d.findChild<QLineEdit*>("ImportFileEdit")->setText(path("bad.txt"));
+      d.findChild<QLineEdit*>("DatafileEdit")->setText(path("bad.rec"));
+      d.findChild<QLineEdit*>("QesFileEdit")->setText(path("bad.qes"));
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+    c.newEditor = [&] {
+      editors << new app::EditorWindow(ui);
+      return editors.back();
+    };
+    QVERIFY(!app::ImportTextCommand(c));
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors[0]->fileName(), app::Tr(20412));
+    QVERIFY(editors[0]->text().find("line 1") != std::string::npos);
+    QVERIFY(!QFile::exists(path("bad.rec")));
+    qDeleteAll(editors);
   }
 
   // Names the dialog refuses: each shows one message and keeps it open.
