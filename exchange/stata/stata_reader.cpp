@@ -522,10 +522,24 @@ StataImportResult ImportRun::Run() {
           if (static_cast<unsigned char>(c) < 32) c = ' ';
         shown = core::Trim(shown).substr(0, 80);
         if (shown.empty()) continue;
+        // No value of the field can be that wide, and the check file refuses it.
+        if (text.size() > static_cast<std::size_t>(v.length)) continue;
         set->items.push_back({text.substr(0, 30), shown});
       }
       if (set->items.empty()) continue;  // nothing left to label with
       df->ValueLabels.push_back(set);
+    } else {
+      // A set built for a wider field may hold values this one cannot.
+      bool fits = true;
+      for (const core::ValueLabelItem& item : set->items) fits = fits && item.value.size() <= static_cast<std::size_t>(v.length);
+      if (!fits) {
+        core::ShowMessageDlg(ui_,
+                             core::Format("The value label '%s' holds values wider than the field %s, which is "
+                                          "imported without it.",
+                                          {v.labelName, v.name}),
+                             core::MsgKind::Warning, core::mbOK);
+        continue;
+      }
     }
     f.FValueLabel = lower;
     f.FValueLabelRec = set;

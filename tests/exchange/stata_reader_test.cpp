@@ -172,18 +172,21 @@ TEST_F(StataImport, MoreThanFourDecimalsAsksBeforeRounding) {
 }
 
 // Found by fuzzing: a label without text (or only blanks and line breaks)
-// went into the check file as "", and the check file then failed to read
-// ("Unknown label name" for the field using the set).
+// went into the check file as "", and a labelled value wider than its field
+// went in as it was; the check file then failed to read ("Unknown label name",
+// "Value is too wide for field").
 TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::int32_t, std::string>> entries;
     const char* kept;     // a label line the check file holds, or nullptr
     bool labelled;        // the field keeps its label set
+    const char* gone;     // a label the check file must not hold, or nullptr
   } cases[] = {
-      {"empty label skipped", {{1, ""}, {2, "Two"}}, "Two", true},
-      {"line breaks become blanks", {{1, "One\r\nline"}, {2, "\t"}}, "One  line", true},
-      {"nothing left to label with", {{1, " "}, {2, "\r\n"}}, nullptr, false},
+      {"empty label skipped", {{1, ""}, {2, "Two"}}, "Two", true, nullptr},
+      {"line breaks become blanks", {{1, "One\r\nline"}, {2, "\t"}}, "One  line", true, nullptr},
+      {"nothing left to label with", {{1, " "}, {2, "\r\n"}}, nullptr, false, nullptr},
+      {"values wider than the field", {{1, "One"}, {-1610612741, "Huge"}}, "One", true, "Huge"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,6 +197,9 @@ TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
       EXPECT_NE(chk.find(c.kept), std::string::npos) << chk;
     }
     EXPECT_EQ(chk.find("\"\""), std::string::npos) << chk;
+    if (c.gone) {
+      EXPECT_EQ(chk.find(c.gone), std::string::npos) << chk;
+    }
     auto df = core::NewDataFileInfo();
     df->RecFileName = dir.file("out.rec");
     ASSERT_TRUE(core::OpenDataFile(ui, *df));
