@@ -1,6 +1,7 @@
 #include "app/variables_box_window.h"
 
 #include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <filesystem>
 
 #include "app/qt_text.h"
@@ -8,6 +9,29 @@
 #include "entry/defined_vars.h"
 
 namespace quendra::app {
+
+namespace {
+
+// Watches the box's text: Esc rejects the box. Installed after the window's
+// own key handling, so it sees the key first.
+class EscapeCloses : public QObject {
+ public:
+  explicit EscapeCloses(TLabelEditForm* box) : QObject(box), box_(box) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      box_->reject();
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TLabelEditForm* box_;
+};
+
+}  // namespace
 
 TLabelEditForm* ShowVariablesBox(core::Interaction& ui, const core::TDatafileInfo& df, QWidget* parent) {
   const std::string name = std::filesystem::path(df.RecFileName).filename().string();
@@ -24,6 +48,9 @@ TLabelEditForm* ShowVariablesBox(core::Interaction& ui, const core::TDatafileInf
   // The values are those of the moment the box opened; editing them here
   // would suggest otherwise.
   box->editor()->setReadOnly(true);
+  // Nothing to keep: Esc closes the box as it closes a message (the text
+  // window would take it as a typed key on its first line).
+  box->editor()->installEventFilter(new EscapeCloses(box));
   box->resize(560, 420);
   box->setCaret(0);
   box->show();

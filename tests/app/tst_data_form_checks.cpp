@@ -357,7 +357,9 @@ class TestDataFormChecks : public QObject {
       QVERIFY(text.contains(Text(50228).replace("%s", "form.rec")));
       QVERIFY(text.contains("DATAFILE  1: " + rec_));
       QCOMPARE(box->editor()->textCursor().position(), 0);
-      box->close();
+      QVERIFY(box->editor()->isReadOnly());
+      QVERIFY(QTest::qWaitForWindowActive(box));
+      QTest::keyClick(box->editor(), Qt::Key_Escape);
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       QVERIFY(!box);
     }
