@@ -2,7 +2,8 @@
 # Text import of a 1,000,000-line file and merge of two 1,000,000-record data
 # files by one key, each side by side with `wc -l` on the same input (warm
 # cache, best of RUNS). The merge is also timed at 250,000 and 500,000
-# records: its time per record must stay flat (nothing quadratic).
+# records: its time per record must stay flat (nothing quadratic; the script
+# fails when a record costs more than twice as much at 1,000,000).
 #  - import: the sample's text export (`;`, names on the first line, texts in
 #    quotes) without VISIT and ENTERED, whose dates are in other orders than
 #    the import's one, read back with a questionnaire of those 18 fields;
@@ -68,5 +69,10 @@ for n in 250000 500000 1000000; do
   per=$(awk -v t="$wall_mrg" -v n="$n" 'BEGIN { printf "%.2f", t * 1e6 / n }')
   echo "merge of $n + $n records ($merged merged): ${wall_mrg} s wall, ${cpu_mrg} s CPU, ${per} us a record;" \
        "wc -l of A and B ${wall_wcm} s; ratio $(ratio "$wall_mrg" "$wall_wcm")"
+  first_per=${first_per:-$per}
 done
 echo "load average after: $(load_average)"
+# Linear: a record of the largest merge may cost a little more (caches), not twice as much.
+growth=$(ratio "$per" "$first_per")
+echo "time per merged record at 1,000,000 against 250,000: ${growth} x (limit 2)"
+within "$growth" 2 || { echo "import_merge_vs_wc: the merge grows faster than its record count" >&2; exit 1; }
