@@ -19,6 +19,7 @@
 #include "app/data_form_details.h"
 #include "app/data_form_notes.h"
 #include "app/data_form_print.h"
+#include "app/data_form_search.h"
 #include "app/legal_pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
@@ -101,6 +102,7 @@ std::unique_ptr<DataFormWindow> DataFormWindow::create(std::unique_ptr<core::TDa
   form->putFieldsOnForm();
   form->setUpdatesEnabled(true);
   form->menus_ = BuildDataFormMenus(*form, mode);
+  DataFormSearch::Install(*form, form->settings_);
   form->updateMenuState(form->session_->navigationState());
   return form;
 }

@@ -43,7 +43,8 @@ QVariant DataViewerModel::headerData(int section, Qt::Orientation orientation, i
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal)
     return section >= 0 && section < rows_->columnCount() ? ToQt(rows_->headerText(section)) : QVariant();
-  return QString::number(rows_->recordAt(section));
+  const std::int32_t record = rows_->recordAt(section);
+  return record > 0 ? QString::number(record) : Tr(11020);
 }
 
 void DataViewerModel::setShowLabels(bool on) {

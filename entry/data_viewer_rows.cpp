@@ -71,6 +71,7 @@ bool DataViewerRows::hasKeyOrder() const {
 void DataViewerRows::setKeyOrder(bool on) { keyOrder_ = on && hasKeyOrder(); }
 
 std::int32_t DataViewerRows::recordAt(std::int32_t row) const {
+  if (picking_) return row >= 0 && row < rowCount() ? records_[static_cast<std::size_t>(row)] : 0;
   if (row < 0 || row >= df_.NumRecords) return 0;
   return keyOrder_ ? core::SortedRecordAt(df_, row + 1) : row + 1;
 }
@@ -109,6 +110,7 @@ const DataViewerRows::Row& DataViewerRows::rowFor(std::int32_t row) {
 }
 
 std::string DataViewerRows::cell(std::int32_t row, int column) {
+  if (picking_ && recordAt(row) == 0) return {};
   const Row& r = rowFor(row);
   const std::string& value = r.values.at(static_cast<std::size_t>(column));
   const core::TeField& f = field(column);
@@ -116,7 +118,7 @@ std::string DataViewerRows::cell(std::int32_t row, int column) {
   return value;
 }
 
-bool DataViewerRows::deleted(std::int32_t row) { return rowFor(row).deleted; }
+bool DataViewerRows::deleted(std::int32_t row) { return !(picking_ && recordAt(row) == 0) && rowFor(row).deleted; }
 
 std::string DataViewerRows::copyText(std::int32_t firstRow, std::int32_t lastRow,
                                      const std::vector<int>& columns, bool withRecordNumber) {

@@ -34,7 +34,15 @@ class DataViewerRows {
   DataViewerRows(core::Interaction& ui, core::TDatafileInfo& df,
                  const std::vector<std::string>& firstFields = {}, std::size_t cacheRows = 512);
 
-  std::int32_t rowCount() const { return df_.NumRecords; }
+  std::int32_t rowCount() const {
+    return picking_ ? static_cast<std::int32_t>(records_.size()) : df_.NumRecords;
+  }
+  // The record picker: only these records, in this order; 0 stands for a
+  // new record, whose cells are empty.
+  void setRecords(std::vector<std::int32_t> records) {
+    records_ = std::move(records);
+    picking_ = true;
+  }
   int columnCount() const { return static_cast<int>(columns_.size()); }
   // Field list position shown in column c.
   int fieldAt(int column) const { return columns_.at(static_cast<std::size_t>(column)); }
@@ -85,6 +93,8 @@ class DataViewerRows {
   std::list<std::pair<std::int32_t, Row>> cache_;
   std::unordered_map<std::int32_t, std::list<std::pair<std::int32_t, Row>>::iterator> cacheIndex_;
   std::int64_t recordsRead_ = 0;
+  std::vector<std::int32_t> records_;
+  bool picking_ = false;
 };
 
 }  // namespace quendra::entry

@@ -516,7 +516,15 @@ void AutoSearch(EntrySession& session, core::Interaction& ui, int field, const P
     if (f.FAutoList && pickRecord) {
       std::vector<std::int32_t> hits;
       for (; hit > 0; hit = next(hit)) hits.push_back(hit);
+      // The list reads the hits through the data file's fields: put the
+      // new record's state back before anything else happens.
+      const std::int32_t current = df.CurRecord;
+      const bool deleted = df.CurRecDeleted, modified = df.CurRecModified;
       const std::int32_t picked = pickRecord(hits, columns);
+      for (std::size_t j = 0; j < kept.size(); ++j) df.FieldList[j]->FFieldText = kept[j];
+      df.CurRecord = current;
+      df.CurRecDeleted = deleted;
+      df.CurRecModified = modified;
       if (picked > 0 && picked <= df.NumRecords) {
         session.showRecord(picked);
         return;
