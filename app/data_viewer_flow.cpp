@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "app/data_viewer_tabs.h"
 #include "app/data_viewer_window.h"
 #include "app/qt_text.h"
 #include "core/rec_file.h"
@@ -31,9 +32,10 @@ bool ViewDataCommand(DocFlowContext& context) {
   if (!opened.df) return false;
   if (context.addRecentFile) context.addRecentFile(path);
   auto* window = new DataViewerWindow(ui, std::move(opened.df), context.settings);
-  if (context.addChild)
+  if (context.addChild) {
     context.addChild(window);
-  else {
+    AttachViewerTab(window);
+  } else {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
   }

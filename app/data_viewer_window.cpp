@@ -5,21 +5,27 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/data_viewer_model.h"
+#include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
 #include "app/window_rules.h"
 #include "core/field.h"
+#include "core/texts.h"
 
 namespace quendra::app {
 
 DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::TDatafileInfo> df,
                                    Settings* settings, QWidget* parent)
-    : QWidget(parent), df_(std::move(df)), settings_(settings) {
+    : QWidget(parent), ui_(ui), df_(std::move(df)), settings_(settings) {
   setObjectName("dataViewerWindow");
   setProperty(kChildKindProperty, QStringLiteral("viewer"));
   setWindowTitle(QFileInfo(PathToQt(df_->RecFileName)).fileName());
@@ -51,6 +57,7 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
   }
 
   auto* menus = new QMenuBar(this);
+  buildFileMenu(menus);
   QMenu* edit = menus->addMenu(Tr(3540));
   edit->setObjectName("viewerEditMenu");
   values_ = edit->addAction(QStringLiteral("Show values"), QKeySequence(Qt::CTRL | Qt::Key_U), this,
@@ -75,6 +82,28 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
   byRecord_->setObjectName("sortByRecordAction");
   copyAction->setObjectName("copyAction");
   for (QAction* a : {values_, labels_, byIndex_, byRecord_}) a->setCheckable(true);
+  buildMainWindowMenus(menus);
+
+  // F8 moves one column on; Alt+1, Alt+2 and Alt+5 open the drop-down menus
+  // of the work-process toolbar's first, second and fifth buttons.
+  auto* f8 = new QAction(this);
+  f8->setObjectName("scrollColumnAction");
+  f8->setShortcut(QKeySequence(Qt::Key_F8));
+  f8->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(f8, &QAction::triggered, this, &DataViewerWindow::scrollOneColumn);
+  addAction(f8);
+  for (auto [key, button] : {std::pair{Qt::Key_1, 1010}, std::pair{Qt::Key_2, 1011}, std::pair{Qt::Key_5, 1014}}) {
+    auto* alt = new QAction(this);
+    alt->setObjectName(QStringLiteral("processMenuAction%1").arg(button));
+    alt->setShortcut(QKeySequence(Qt::ALT | key));
+    alt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(alt, &QAction::triggered, this, [this, number = button] {
+      auto* main = qobject_cast<MainWindow*>(window());
+      if (main == nullptr || main->processToolBar() == nullptr || !main->processToolBar()->isVisible()) return;
+      if (QToolButton* b = main->processButton(number)) b->click();
+    });
+    addAction(alt);
+  }
   const bool keys = model_->rows().hasKeyOrder();
   byIndex_->setEnabled(keys);
   byRecord_->setEnabled(keys);
@@ -108,6 +137,100 @@ void DataViewerWindow::sortByIndex(bool on) {
 void DataViewerWindow::copy() {
   const QString text = model_->copyText(table_->selectionModel()->selection());
   if (!text.isEmpty()) QApplication::clipboard()->setText(text);
+}
+
+void DataViewerWindow::scrollOneColumn() {
+  QScrollBar* bar = table_->horizontalScrollBar();
+  if (table_->horizontalScrollMode() == QAbstractItemView::ScrollPerItem) {
+    bar->setValue(bar->value() + 1);
+    return;
+  }
+  const int left = table_->columnAt(0);
+  if (left >= 0 && left + 1 < model_->columnCount()) bar->setValue(table_->columnViewportPosition(left + 1) + bar->value());
+}
+
+void DataViewerWindow::buildFileMenu(QMenuBar* menus) {
+  QMenu* file = menus->addMenu(Tr(1100));
+  file->setObjectName("viewerFileMenu");
+  auto mainAction = [this](int number) {
+    auto* main = qobject_cast<MainWindow*>(window());
+    if (main != nullptr && main->action(number) != nullptr) main->action(number)->trigger();
+  };
+  file->addAction(Tr(1102), this, [mainAction] { mainAction(1102); });
+  file->addAction(Tr(1104), this, [mainAction] { mainAction(1104); });
+  QAction* checkFile = file->addAction(QStringLiteral("Open chec&kfile"), this, [this] {
+    const QString path = PathToQt(df_->ChkFileName);
+    auto* main = qobject_cast<MainWindow*>(window());
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+      core::ErrorMsg(ui_, core::Format(core::GetText(22126), {FromQt(path)}));
+      return;
+    }
+    if (main != nullptr) main->DoOpenQesfile(path);
+  });
+  checkFile->setObjectName("openCheckFileAction");
+  file->addSeparator();
+  QAction* closeAction = file->addAction(Tr(4512), QKeySequence(Qt::Key_F10), this, [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      sub->close();
+    else
+      close();
+  });
+  closeAction->setObjectName("closeViewerAction");
+  closeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  addAction(closeAction);
+  file->addAction(QStringLiteral("C&lose All"), this, [this] {
+    if (auto* main = qobject_cast<MainWindow*>(window())) main->CloseAll();
+  });
+  file->addSeparator();
+  file->addAction(Tr(1106), this, [mainAction] { mainAction(1106); });
+  QAction* recentStart = file->addSeparator();
+  QAction* recentEnd = file->addSeparator();
+  file->addAction(Tr(1108), this, [mainAction] { mainAction(1108); });
+  // The recent files that are not data files, opened in an editor.
+  connect(file, &QMenu::aboutToShow, this, [this, file, checkFile, recentStart, recentEnd] {
+    const QString chk = PathToQt(df_->ChkFileName);
+    checkFile->setEnabled(!chk.isEmpty() && QFileInfo::exists(chk));
+    const QList<QAction*> all = file->actions();
+    bool inside = false;
+    for (QAction* a : all) {
+      if (a == recentEnd) break;
+      if (inside) {
+        file->removeAction(a);
+        a->deleteLater();
+      }
+      if (a == recentStart) inside = true;
+    }
+    auto* main = qobject_cast<MainWindow*>(window());
+    if (main == nullptr) return;
+    int shown = 0;
+    for (const std::string& entry : main->recentFiles()) {
+      const QString path = PathToQt(entry);
+      if (path.isEmpty() || QFileInfo(path).suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) continue;
+      auto* recent = new QAction(QStringLiteral("&%1 %2").arg(++shown).arg(path), file);
+      connect(recent, &QAction::triggered, this, [this, path] {
+        if (!QFileInfo::exists(path)) {
+          core::ErrorMsg(ui_, core::Format(core::GetText(22126), {FromQt(path)}));
+          return;
+        }
+        if (auto* m = qobject_cast<MainWindow*>(window())) m->DoOpenQesfile(path);
+      });
+      file->insertAction(recentEnd, recent);
+    }
+  });
+}
+
+// Document and Tools: the main window's own entries.
+void DataViewerWindow::buildMainWindowMenus(QMenuBar* menus) {
+  for (int number : {1400, 1500}) {
+    QMenu* menu = menus->addMenu(Tr(number));
+    menu->setObjectName(QStringLiteral("viewerMenu%1").arg(number));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, number] {
+      menu->clear();
+      auto* main = qobject_cast<MainWindow*>(window());
+      if (main == nullptr || main->action(number) == nullptr || main->action(number)->menu() == nullptr) return;
+      menu->addActions(main->action(number)->menu()->actions());
+    });
+  }
 }
 
 void DataViewerWindow::updateChecks() {

@@ -10,6 +10,7 @@
 #include "core/interaction.h"
 
 class QAction;
+class QMenuBar;
 class QTableView;
 
 namespace quendra::app {
@@ -32,10 +33,15 @@ class DataViewerWindow : public QWidget {
   void sortByIndex(bool on);
   // Puts the selected block on the clipboard.
   void copy();
+  // F8: one column further to the right.
+  void scrollOneColumn();
 
  private:
   void updateChecks();
+  void buildFileMenu(QMenuBar* menus);
+  void buildMainWindowMenus(QMenuBar* menus);
 
+  core::Interaction& ui_;
   std::unique_ptr<core::TDatafileInfo> df_;
   Settings* settings_;
   DataViewerModel* model_ = nullptr;
