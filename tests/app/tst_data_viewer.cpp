@@ -5,13 +5,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QToolBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/data_viewer_flow.h"
 #include "app/data_viewer_model.h"
+#include "app/data_viewer_picker.h"
 #include "app/data_viewer_window.h"
+#include "entry/data_viewer_rows.h"
 #include "app/settings.h"
 #include "tests/support/scripted_interaction.h"
 
@@ -135,6 +143,63 @@ class TestDataViewer : public QObject {
     QVERIFY(!h.window);
     QVERIFY(!h.ui.messages.empty());
     QVERIFY(h.ui.messages.back().text.find("Could not apply checks.") != std::string::npos);
+  }
+
+  // In the main window: a tab per viewer, F8 one column on, F10 closes.
+  void tabF8AndF10() {
+    Harness h(true);
+    QMainWindow main;
+    auto* mdi = new QMdiArea(&main);
+    main.setCentralWidget(mdi);
+    main.resize(420, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<DataViewerWindow> viewer;
+    h.context.addChild = [&](QWidget* w) {
+      viewer = qobject_cast<DataViewerWindow*>(w);
+      QMdiSubWindow* sub = mdi->addSubWindow(w);
+      sub->setAttribute(Qt::WA_DeleteOnClose);
+      sub->showMaximized();
+    };
+    QVERIFY(ViewDataCommand(h.context));
+    QVERIFY(viewer);
+    auto* tabs = main.findChild<QTabBar*>("viewerTabBar");
+    QVERIFY(tabs);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("survey.rec"));
+    QVERIFY(main.findChild<QToolBar*>("viewerTabToolBar")->isVisible());
+
+    QTableView* grid = viewer->table();
+    grid->setFocus();
+    QScrollBar* bar = grid->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    const int before = bar->value();
+    QTest::keyClick(grid, Qt::Key_F8);
+    QVERIFY(bar->value() > before);
+
+    QTest::keyClick(grid, Qt::Key_F10);
+    QVERIFY(QTest::qWaitFor([&] { return viewer.isNull(); }));
+    QCOMPARE(tabs->count(), 0);
+    QVERIFY(!main.findChild<QToolBar*>("viewerTabToolBar")->isVisible());
+  }
+
+  // The AUTOSEARCH LIST picker: the hits, then "New"; the picked row's record.
+  void pickerShowsTheHitsAndNew() {
+    Harness h(false);
+    auto opened = quendra::entry::OpenForViewing(h.ui, h.dir.filePath("survey.rec").toStdString());
+    QVERIFY(opened.df);
+    RecordPickerDialog picker(h.ui, *opened.df, {2, 23}, {"NAME"});
+    QAbstractItemModel* model = picker.table()->model();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" NAME "));
+    QCOMPARE(model->data(model->index(1, 0)).toString(), QStringLiteral("Bo"));
+    QCOMPARE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("23"));
+    QCOMPARE(model->headerData(2, Qt::Vertical).toString(), QStringLiteral("New"));
+    QCOMPARE(model->data(model->index(2, 0)).toString(), QString());
+    picker.table()->selectRow(1);
+    QCOMPARE(picker.pickedRecord(), 23);
+    picker.table()->selectRow(2);
+    QCOMPARE(picker.pickedRecord(), 0);
   }
 };
 
