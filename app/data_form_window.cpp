@@ -18,6 +18,7 @@
 #include "app/data_form_commands.h"
 #include "app/data_form_details.h"
 #include "app/data_form_notes.h"
+#include "app/variables_box_window.h"
 #include "app/data_form_print.h"
 #include "app/data_form_search.h"
 #include "app/legal_pick_list.h"
@@ -59,11 +60,6 @@ QFont DataFormFont(const FontSetting& f) {
   font.setUnderline(f.style & 4);
   font.setStrikeOut(f.style & 8);
   return font;
-}
-
-std::string FileNameOnly(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Keys the form handles itself even where another window would take them as
@@ -428,6 +424,10 @@ void DataFormWindow::setReadOnly(bool readOnly) {
   }
 }
 
+void DataFormWindow::setFieldEnabled(int field, bool enabled) {
+  if (QLineEdit* edit = entryField(field)) edit->setEnabled(enabled);
+}
+
 void DataFormWindow::openPickList(int field) {
   if (pickList_) return;
   const core::TeField& f = *df_->FieldList[static_cast<std::size_t>(field)];
@@ -469,9 +469,15 @@ bool DataFormWindow::eventFilter(QObject* watched, QEvent* event) {
   for (std::size_t i = 0; i < edits_.size(); ++i)
     if (edits_[i] == edit) field = static_cast<int>(i);
   if (field < 0) return QWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusIn && !settingFocus_ && session_->currentField() != field) {
+  // A form being hidden (another maximized form comes up) hands the focus on
+  // inside itself: that is no move of the user's.
+  if (event->type() == QEvent::FocusIn && !settingFocus_ && session_->currentField() != field &&
+      isVisibleTo(window())) {
     // A click on another field: the current one must pass its checks first.
-    if (!session_->requestFocus(field)) focusField(session_->currentField());
+    // Focus the window system hands on (a form coming to the front) goes
+    // back to the current field.
+    const bool click = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    if (!click || !session_->requestFocus(field)) focusField(session_->currentField());
     return false;
   }
   if (event->type() == QEvent::ShortcutOverride) {
@@ -499,8 +505,10 @@ bool DataFormWindow::handleKey(int field, QKeyEvent* key) {
     detailPresses_ = detailF2 ? detailPresses_ + 1 : 0;
   }
   if (plainF2) {
-    if (f2Presses_ >= 2)
-      core::InfoMsg(ui_, NotAvailableText(core::Format(core::GetText(50218), {FromQt(PathToQt(FileNameOnly(df_->RecFileName)))})));
+    if (f2Presses_ >= 2) {
+      f2Presses_ = 0;
+      ShowVariablesBox(ui_, *df_, this);
+    }
     return true;
   }
   if (detailF2) {
@@ -623,6 +631,13 @@ int DataFormWindow::showHelpBox(const std::string& text, int kind, const std::st
   return box.exec();
 }
 
+bool DataFormWindow::showHelpMessage(const std::string& text, int kind) {
+  // Placed boxes are the desktop's; any other interaction answers them itself.
+  if (dynamic_cast<QtInteraction*>(&ui_) == nullptr) return false;
+  ShowHelpMessage(text, kind, this);
+  return true;
+}
+
 void DataFormWindow::systemSound(int) { QApplication::beep(); }
 
 void DataFormWindow::setClipboardText(const std::string& text) {
@@ -716,9 +731,11 @@ void DataFormWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  const bool first = !closing_;
   closing_ = true;
   for (int panel = 1; panel <= 6; ++panel) setStatusPanel(panel, "");
   event->accept();
+  if (first && closedHook_) closedHook_();
 }
 
 }  // namespace quendra::app

@@ -54,8 +54,11 @@ class DataFormWindow : public QWidget, public entry::FormView {
 
   // Starts entry: BEFORE FILE, a new record, the focus on the first field.
   void start(int firstId = 1);
+  // Called once when the form has agreed to close (its related files close with it).
+  void setClosedHook(std::function<void()> hook) { closedHook_ = std::move(hook); }
 
   entry::EntrySession& session() { return *session_; }
+  entry::CommandExecutor& commands() { return *commands_; }
   core::Interaction& interaction() { return ui_; }
   entry::FormMode mode() const { return mode_; }
   core::TDatafileInfo& datafile() { return *df_; }
@@ -98,6 +101,7 @@ class DataFormWindow : public QWidget, public entry::FormView {
   void setDeleteMark(bool marked, const std::string& commandCaption) override;
   void setTypePanel(const std::string& text, int colour) override;
   void setReadOnly(bool readOnly) override;
+  void setFieldEnabled(int field, bool enabled) override;
   void openPickList(int field) override;
   void beep() override;
   void setFieldHidden(int field, bool hidden) override;
@@ -105,6 +109,7 @@ class DataFormWindow : public QWidget, public entry::FormView {
   void setQuestionColours(std::optional<std::uint32_t> text, std::optional<std::uint32_t> back) override;
   void setFormBackground(std::uint32_t rgb) override;
   int showHelpBox(const std::string& text, int kind, const std::string& keys) override;
+  bool showHelpMessage(const std::string& text, int kind) override;
   void systemSound(int kind) override;
   void setClipboardText(const std::string& text) override;
   entry::ExecuteOutcome executeProgram(const entry::ExecuteRequest& request) override;
@@ -161,6 +166,7 @@ class DataFormWindow : public QWidget, public entry::FormView {
   bool active_ = true;
   bool settingFocus_ = false;
   bool closing_ = false;
+  std::function<void()> closedHook_;
 };
 
 }  // namespace quendra::app

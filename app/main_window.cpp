@@ -28,8 +28,10 @@
 #include <QUrl>
 
 #include "app/archive_flow.h"
+#include "app/backup_flow.h"
 #include "app/codebook_flow.h"
 #include "app/count_flow.h"
+#include "app/color_table_window.h"
 #include "app/data_viewer_flow.h"
 #include "app/validate_flow.h"
 #include "app/tools_flows.h"
@@ -43,6 +45,7 @@
 #include "app/pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
+#include "app/related_files.h"
 #include "app/stata_import_flow.h"
 #include "app/text_import_flow.h"
 #include "app/dbase_import_flow.h"
@@ -55,6 +58,7 @@
 #include "core/rec_file.h"
 #include "core/texts.h"
 #include "entry/open_for_entry.h"
+#include "entry/relate_open.h"
 
 namespace quendra::app {
 
@@ -180,7 +184,7 @@ void MainWindow::buildMenus() {
   QMenu* file = addMenu(nullptr, 1100);
   addItem(file, 1102, [this] { fileNew(); }, QKeySequence(Qt::CTRL | Qt::Key_N));
   addItem(file, 1104, [this] { fileOpen(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
-  addItem(file, 1106, nullptr);
+  addItem(file, 1106, [this] { showOptions(); });
   recentSeparator_ = file->addSeparator();
   for (int i = 0; i < Settings::kRecentCount; ++i) {
     auto* recent = file->addAction(QString());
@@ -197,7 +201,7 @@ void MainWindow::buildMenus() {
   QMenu* data = addMenu(nullptr, 1300);
   addItem(data, 1302, [this] { enterData(); });
   addItem(data, 1316, [this] { runMakeDatafile(); });
-  addItem(data, 1314, nullptr);
+  addItem(data, 1314, [this] { runDocFlow(BackupCommand); });
   QMenu* import = addMenu(data, 1318);
   addItem(import, 1320, [this] { runDocFlow(ImportTextCommand); });
   addItem(import, 1322, [this] { runDocFlow(ImportDBaseCommand); });
@@ -238,7 +242,7 @@ void MainWindow::buildMenus() {
   });
   addItem(tools, 1506, [this] { runDocFlow(RebuildIndexCommand); });
   tools->addSeparator();
-  addItem(tools, 1522, nullptr);
+  addItem(tools, 1522, [this] { ColorTableWindow(this).exec(); });
   addItem(tools, 1520, [this] { runDocFlow(RecodeCommand); });
   tools->addSeparator();
   addItem(tools, 1524, [this] {
@@ -286,7 +290,7 @@ void MainWindow::buildMenus() {
   addItem(help, 1710, [this] { helpEmailNews(); });
   addItem(help, 1712, [this] { helpAboutNews(); });
   help->addSeparator();
-  addItem(help, 1714, nullptr);
+  addItem(help, 1714, [this] { showAbout(); });
 
   auto* count = new QAction(this);
   count->setObjectName("openFileCountAction");
@@ -660,9 +664,18 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
   std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout,
                                                                 entry::FormMode::Entry, nullptr, &context_.settings);
   if (!form) return false;
+  RelatedFiles* related = nullptr;
+  if (entry::HasRelatedFiles(form->datafile())) {
+    RelateContext rc{&ui_, &context_.settings, layout, this, mdi_, action(1620), context_.commandLine.autoSave,
+                     context_.commandLine.confirm, context_.settings.firstId,
+                     [this](DataFormWindow* f, const QString& title) { adoptDataForm(f, title); },
+                     [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); }};
+    if (!(related = RelatedFiles::open(rc, *form))) return false;
+  }
   DataFormWindow* shown = form.release();
   adoptDataForm(shown, QFileInfo(full).fileName());
   shown->start(context_.settings.firstId);
+  if (related) related->start();
   return true;
 }
 

@@ -27,6 +27,8 @@ struct RelationLink {
 struct BackupTarget {
   std::string Dir;
   std::string DataFile;
+  // The related data files entered with it, added when they are opened.
+  std::vector<std::string> RelatedFiles;
 };
 
 // A colour set while the file is read (COLOR in BEFORE FILE, TYPE STATUSBAR ...).

@@ -13,6 +13,7 @@
 #include "core/notes.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "entry/relate_member.h"
 #include "entry/run_flags.h"
 #include "expr/missing.h"
 
@@ -133,7 +134,7 @@ bool LetValueText(const expr::TExpression& result, int type, int decimals, std::
 }
 
 CommandExecutor::CommandExecutor(EntrySession& session, FormView& form, core::Interaction& ui)
-    : session_(session), form_(form), ui_(ui), vars_(session.datafile()) {}
+    : session_(session), form_(form), ui_(ui), vars_(session.datafile(), &library_) {}
 
 CommandExecutor::~CommandExecutor() = default;
 
@@ -141,7 +142,20 @@ void CommandExecutor::install() {
   session_.setCommandHook([this](EntrySession&, CommandBlock block, int field) { runBlock(block, field); });
 }
 
+void CommandExecutor::loadLibrary() {
+  libraryTried_ = true;
+  const core::TDatafileInfo& df = session_.datafile();
+  if (!df.CheckData || df.CheckData->LoadLibraryPath.empty()) return;
+  try {
+    library_ = std::move(*expr::TQenExternalUDFList::Load(df.CheckData->LoadLibraryPath, ui_));
+  } catch (const std::exception& e) {
+    // Entry goes on; expressions that call the library report an unknown name.
+    core::ErrorMsg(ui_, e.what());
+  }
+}
+
 void CommandExecutor::runBlock(CommandBlock block, int field) {
+  if (!libraryTried_) loadLibrary();
   core::TDatafileInfo& df = session_.datafile();
   const checks::CheckFileData* data = df.CheckData.get();
   const CommandList* list = nullptr;
@@ -167,10 +181,35 @@ void CommandExecutor::runBlock(CommandBlock block, int field) {
 
 void CommandExecutor::execList(const CommandList& list, CommandBlock block) {
   if (Flags().exitRequest || list.empty()) return;
-  for (const TCheckCmd& cmd : list.Items) {
-    if (Flags().exitRequest) return;
-    if (!execCommand(cmd, block)) return;
+  running_.push_back({&list, nullptr, 0});
+  for (std::size_t i = 0; i < list.Items.size(); ++i) {
+    if (Flags().exitRequest) break;
+    running_.back().next = i + 1;
+    if (!execCommand(list.Items[i], block)) break;
   }
+  running_.pop_back();
+}
+
+void CommandExecutor::execQueue(const std::vector<const TCheckCmd*>& cmds, CommandBlock block) {
+  if (Flags().exitRequest || cmds.empty()) return;
+  running_.push_back({nullptr, &cmds, 0});
+  for (std::size_t i = 0; i < cmds.size(); ++i) {
+    if (Flags().exitRequest) break;
+    running_.back().next = i + 1;
+    if (!execCommand(*cmds[i], block)) break;
+  }
+  running_.pop_back();
+}
+
+std::vector<const TCheckCmd*> CommandExecutor::commandsAfterRelate() const {
+  std::vector<const TCheckCmd*> rest;
+  for (auto frame = running_.rbegin(); frame != running_.rend(); ++frame) {
+    if (frame->list)
+      for (std::size_t i = frame->next; i < frame->list->Items.size(); ++i) rest.push_back(&frame->list->Items[i]);
+    else
+      for (std::size_t i = frame->next; i < frame->queue->size(); ++i) rest.push_back((*frame->queue)[i]);
+  }
+  return rest;
 }
 
 int CommandExecutor::targetField(const TCheckCmd& cmd) const {
@@ -248,11 +287,13 @@ bool CommandExecutor::execCommand(const TCheckCmd& cmd, CommandBlock block) {
       form_.setCommentLabel(f, insertContents(cmd.TypeText));
       break;
     }
-    case checks::cmdRelate:
-      // Related files are not opened from the form yet: the list ends as
-      // it would after opening one.
+    case checks::cmdRelate: {
+      RelateMember* relate = session_.relate();
+      // Outside a set of related files the list ends as it would after one.
+      if (relate && !relate->relate(cmd, commandsAfterRelate())) return true;
       Flags().exitRequest = true;
       return false;
+    }
     case checks::cmdWriteNote: return execWriteNote(cmd);
     case checks::cmdBackup: execBackup(block); break;
     case checks::cmdBeep: form_.systemSound(cmd.BeepKind); break;
@@ -264,12 +305,9 @@ bool CommandExecutor::execCommand(const TCheckCmd& cmd, CommandBlock block) {
       return false;
     case checks::cmdCopyToClipboard: form_.setClipboardText(insertContents(cmd.ClipText)); break;
     case checks::cmdLeaveField:
-      switch (cmd.LeaveDir) {
-        case 0: session_.leaveField(); break;
-        case 1: session_.moveBackward(); break;
-        case 2: session_.focusFirstField(); break;
-        default: session_.focusLastField(); break;
-      }
+      // Only the move of the field left: its checks and AFTER ENTRY have run.
+      session_.resumeLeave(cmd.LeaveDir, cmd.LeftLastField);
+      Flags().commandMoved = true;
       break;
     default: break;  // DEFINE, AUTOSAVE, CONFIRM, ... took effect when the file was read
   }
@@ -357,7 +395,7 @@ void CommandExecutor::execLet(const TCheckCmd& cmd, CommandBlock block) {
 void CommandExecutor::execHelp(const TCheckCmd& cmd) {
   std::string text = insertContents(cmd.MsgText);
   if (cmd.MsgKeys.empty()) {
-    core::ShowMessageDlg(ui_, text, HelpKind(cmd.MsgType), core::mbOK);
+    if (!form_.showHelpMessage(text, cmd.MsgType)) core::ShowMessageDlg(ui_, text, HelpKind(cmd.MsgType), core::mbOK);
     return;
   }
   std::string keys = core::UpperCase(cmd.MsgKeys);
@@ -407,7 +445,9 @@ void CommandExecutor::execBackup(CommandBlock block) {
   if (session_.recordsWritten() == 0 || !backup_) return;
   const checks::BackupTarget& target = *df.CheckData->BackupList;
   std::string dataFile = target.DataFile.empty() ? df.RecFileName : target.DataFile;
-  backup_(ui_, {target.Dir, dataFile});
+  std::vector<std::string> list{target.Dir, dataFile};
+  list.insert(list.end(), target.RelatedFiles.begin(), target.RelatedFiles.end());
+  backup_(ui_, list);
 }
 
 void CommandExecutor::execExecute(const TCheckCmd& cmd) {

@@ -21,6 +21,7 @@
 #include "entry/form_view.h"
 #include "entry/handle_vars.h"
 #include "expr/compiled_expression.h"
+#include "expr/external_library.h"
 
 namespace quendra::entry {
 
@@ -48,6 +49,8 @@ class CommandExecutor {
   void runBlock(CommandBlock block, int field);
   // ExecCommandList: runs `list` front to back as part of `block`.
   void execList(const checks::CommandList& list, CommandBlock block);
+  // Runs commands kept elsewhere (a parent's relate queue) as part of `block`.
+  void execQueue(const std::vector<const checks::TCheckCmd*>& cmds, CommandBlock block);
 
  private:
   // False when the running list is to end.
@@ -62,15 +65,29 @@ class CommandExecutor {
   int targetField(const checks::TCheckCmd& cmd) const;
   std::string insertContents(const std::string& text) const;
   const expr::TExpression& evaluate(const checks::TCheckCmd& cmd, const std::string& text);
+  void loadLibrary();
 
   EntrySession& session_;
   FormView& form_;
   core::Interaction& ui_;
+  // The functions of the check file's LOAD, filled when the first block runs
+  // (loading asks the user to approve the library); empty until then.
+  expr::TQenExternalUDFList library_;
+  bool libraryTried_ = false;
   HandleVars vars_;
   std::unordered_map<const checks::TCheckCmd*, std::unique_ptr<expr::CompiledExpression>> compiled_;
   BackupRunner backup_;
   bool showExprErr_ = false;
   bool closingNormally_ = true;
+  // The lists running now, innermost last, each with the position of the
+  // command after the running one: a RELATE queues what follows it.
+  struct RunningList {
+    const checks::CommandList* list = nullptr;
+    const std::vector<const checks::TCheckCmd*>* queue = nullptr;
+    std::size_t next = 0;
+  };
+  std::vector<RunningList> running_;
+  std::vector<const checks::TCheckCmd*> commandsAfterRelate() const;
 };
 
 // The program and its arguments of an EXECUTE parameter text: words split at

@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "entry/field_rules.h"
+#include "entry/relate_member.h"
 #include "entry/run_flags.h"
 
 namespace quendra::entry {
@@ -370,6 +371,11 @@ bool EntrySession::leaveField() {
   if (f.FAfterCmds) {
     Flags().exitRequest = false;
     runBlock(CommandBlock::AfterEntry, i);
+    // A RELATE among them opened a child: the move waits for its return.
+    if (relate_ && relate_->waitingForChild()) {
+      relate_->queueLeaveField(0, f.LastField);
+      return true;
+    }
     if (Flags().commandMoved) return true;
     if (df_.CurField != i) return true;
   }
@@ -379,7 +385,20 @@ bool EntrySession::leaveField() {
     bool wasModified = df_.CurRecModified;
     if (!exitChecks(false)) return false;
     if (!wasModified) {
+      // In related files an unchanged record is passed over: a one-to-one
+      // child goes back to its parent, any other file shows the next record.
+      if (relate_ && relate_->inHierarchy()) {
+        if (relate_->oneToOneChild())
+          relate_->returnToParent();
+        else
+          changeRecord(RecordMove::Next);
+        return true;
+      }
       enterField(firstFocusable());
+      return true;
+    }
+    if (relate_ && relate_->oneToOneChild()) {
+      relate_->returnToParent();  // asks and saves on the way
       return true;
     }
     if (saveRecord()) {

@@ -16,6 +16,8 @@
 
 namespace quendra::entry {
 
+class RelateMember;
+
 // Command blocks of a check file, run through the command hook.
 enum class CommandBlock { BeforeFile, AfterFile, BeforeRecord, AfterRecord, BeforeEntry, AfterEntry };
 
@@ -52,7 +54,9 @@ class EntrySession {
   // Starts entry on a freshly opened data file: carries REPEAT fields and the
   // ID number on from the last record, runs BEFORE FILE, starts a new record
   // and focuses the first field. `firstId` is the ID number of an empty file.
-  void begin(int firstId = 1);
+  // A related file opened with its parent starts without BEFORE FILE: that
+  // runs each time the parent enters it.
+  void begin(int firstId = 1, bool runBeforeFile = true);
 
   core::TDatafileInfo& datafile() { return df_; }
   int currentField() const { return df_.CurField; }
@@ -144,6 +148,31 @@ class EntrySession {
   // Find again is offered once a search has criteria.
   void setSearchDefined(bool defined);
 
+  // --- Related files (relate_session.cpp) ---
+
+  // The set of related files this data file belongs to; null when none.
+  void setRelate(RelateMember* relate) { relate_ = relate; }
+  RelateMember* relate() const { return relate_; }
+  // RELATE: writes the current record at once, without a question or AFTER
+  // RECORD. False (after the error) when it could not be written.
+  bool writeForRelate();
+  // The child side of RELATE: the filter on `keyField` with `keyValue`, the
+  // first record with that value (or a new one with the key filled), the key
+  // field closed to entry, BEFORE FILE, the focus on the first field.
+  void enterFromParent(int keyField, const std::string& keyValue);
+  // Before going back to the parent: the save question of a modified record
+  // (Yes/No/Cancel). False when the user stays (Cancel, or a refused write).
+  bool saveBeforeReturn();
+  // Back in the parent: the filter off and the key field open again.
+  void leaveToParent();
+  // Back in the parent: shows record `n` again when another one is shown.
+  void returnToRecord(std::int32_t n);
+  // A queued leave-field entry: the move the parent's field would have made
+  // when it was left (`dir` 0 next, 1 previous, 2 first, 3 last field).
+  void resumeLeave(int dir, bool leftLastField);
+  // The key value a child record must keep while entered from its parent.
+  const std::string& relateKeyValue() const { return relateKeyValue_; }
+
  private:
   bool isFocusable(int field) const;
   int nextFocusable(int from) const;
@@ -205,6 +234,14 @@ class EntrySession {
   int recordsWritten_ = 0;
   AutoSearchHook autoSearchHook_;
   bool searchDefined_ = false;
+  // Related files: the set, and while entered from a parent, the key field
+  // (closed to entry; its own state before) and the value it must hold.
+  bool relateKeyHolds();
+  std::string saveQuestion() const;
+  RelateMember* relate_ = nullptr;
+  int relateKeyField_ = -1;
+  bool relateKeyNoEnter_ = false;
+  std::string relateKeyValue_;
 };
 
 }  // namespace quendra::entry

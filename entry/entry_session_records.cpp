@@ -9,6 +9,7 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "entry/entry_session.h"
+#include "entry/relate_member.h"
 #include "entry/run_flags.h"
 
 namespace quendra::entry {
@@ -35,7 +36,7 @@ bool ParseWhole(const std::string& text, long long& value) {
 
 }  // namespace
 
-void EntrySession::begin(int firstId) {
+void EntrySession::begin(int firstId, bool runBeforeFile) {
   if (df_.CheckData && statusCaption_.empty()) {
     statusCaption_ = df_.CheckData->StatusBarText;
     statusColour_ = df_.CheckData->StatusBarColour;
@@ -55,7 +56,7 @@ void EntrySession::begin(int firstId) {
       df_.NextIDNumber = firstId;
     }
   }
-  if (mode_ == FormMode::Entry) runBlock(CommandBlock::BeforeFile);
+  if (mode_ == FormMode::Entry && runBeforeFile) runBlock(CommandBlock::BeforeFile);
   df_.CurRecModified = false;
   if (df_.IsReadOnly) form_.setReadOnly(true);
   startNewRecord();
@@ -149,6 +150,7 @@ bool EntrySession::writeCurrentRecord() {
   Flags().exitRequest = false;
   runBlock(CommandBlock::AfterRecord);
   if (Flags().commandMoved) return false;
+  if (!relateKeyHolds()) return false;
   const bool wasNew = df_.CurRecord == core::NewRecord;
   try {
     core::WriteRecord(ui_, df_, df_.CurRecord);
@@ -174,8 +176,12 @@ bool EntrySession::writeCurrentRecord() {
 bool EntrySession::saveRecord() {
   writeFailed_ = false;
   if (df_.IsReadOnly || mode_ != FormMode::Entry) return false;
+  if (relate_ && relate_->oneToOneChild()) {
+    relate_->returnToParent();  // a one-to-one child saves by going back
+    return false;
+  }
   core::Button answer = df_.AutoSave ? core::mbYes
-                                     : core::ConfirmDlg(ui_, core::GetText(21666), core::mbYes | core::mbNo);
+                                     : core::ConfirmDlg(ui_, saveQuestion(), core::mbYes | core::mbNo);
   if (answer == core::mbYes) return writeCurrentRecord();
   Flags().commandMoved = false;
   return false;
@@ -307,6 +313,10 @@ void EntrySession::newRecordCommand() {
 
 void EntrySession::toggleDeleteMark() {
   if (df_.IsReadOnly || mode_ != FormMode::Entry || df_.CurRecord == core::NewRecord) return;
+  if (!df_.CurRecDeleted && df_.CheckData && df_.CheckData->HasRelations &&
+      core::ShowMessageDlg(ui_, core::GetText(21692), core::MsgKind::Warning, core::mbOK | core::mbCancel) !=
+          core::mbOK)
+    return;
   df_.CurRecDeleted = !df_.CurRecDeleted;
   markToggled_ = !markToggled_;
   markModified();
@@ -367,14 +377,15 @@ void EntrySession::deactivateFilter() {
 
 bool EntrySession::closeRequest() {
   if (mode_ != FormMode::Entry) return true;
+  // A related child goes back to its parent instead of closing.
+  if (relate_ && relate_->interceptClose()) return false;
   if (df_.CurRecModified && newRecordIsBlank()) df_.CurRecModified = false;
   if (df_.CurRecModified && !df_.IsReadOnly) {
     leaveDir_ = LeaveDirection::Programmatic;
     // A record that cannot pass its checks can still be given up: the save
     // question is asked all the same, and No closes without saving.
     if (!exitChecks(true)) {
-      core::Button answer =
-          core::ConfirmDlg(ui_, core::GetText(21666), core::mbYes | core::mbNo | core::mbCancel);
+      core::Button answer = core::ConfirmDlg(ui_, saveQuestion(), core::mbYes | core::mbNo | core::mbCancel);
       if (answer != core::mbNo) return false;
       runBlock(CommandBlock::AfterFile);
       return true;
@@ -385,8 +396,7 @@ bool EntrySession::closeRequest() {
           ui_, core::Format(core::GetText(21664), {df_.RecFileName}), core::mbYes | core::mbNo);
       if (answer != core::mbYes) return false;
     } else {
-      core::Button answer =
-          core::ConfirmDlg(ui_, core::GetText(21666), core::mbYes | core::mbNo | core::mbCancel);
+      core::Button answer = core::ConfirmDlg(ui_, saveQuestion(), core::mbYes | core::mbNo | core::mbCancel);
       if (answer != core::mbYes && answer != core::mbNo) return false;
       if (answer == core::mbYes && !writeCurrentRecord()) return false;
     }

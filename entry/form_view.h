@@ -52,6 +52,9 @@ class FormView {
   virtual void setTypePanel(const std::string& /*text*/, int /*colour*/) {}
   // Makes every entry field read-only (true) or gives each its own state back.
   virtual void setReadOnly(bool /*readOnly*/) {}
+  // Closes one entry field to the user (false) or opens it again (true): the
+  // key field of a related child shows its parent's value and cannot change.
+  virtual void setFieldEnabled(int /*field*/, bool /*enabled*/) {}
   // Opens the legal-value pick list of the field (it may be scrolled into view first).
   virtual void openPickList(int /*field*/) {}
   // A refused key or a pick list with nothing to pick.
@@ -77,6 +80,9 @@ class FormView {
   virtual int showHelpBox(const std::string& /*text*/, int /*kind*/, const std::string& /*keys*/) {
     return 0;
   }
+  // A HELP box without keys: a message of `kind` with an OK button. False
+  // when the form leaves it to the user interaction (core::ShowMessageDlg).
+  virtual bool showHelpMessage(const std::string& /*text*/, int /*kind*/) { return false; }
   // BEEP: 0 the warning sound, 1 the question sound, otherwise the default sound.
   virtual void systemSound(int /*kind*/) { beep(); }
   virtual void setClipboardText(const std::string& /*text*/) {}
