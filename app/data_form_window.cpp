@@ -23,6 +23,7 @@
 #include "app/data_form_search.h"
 #include "app/legal_pick_list.h"
 #include "app/qt_interaction.h"
+#include "app/related_files.h"
 #include "app/qt_text.h"
 #include "app/qt_text_measure.h"
 #include "app/settings.h"
@@ -718,7 +719,8 @@ void DataFormWindow::showFieldDetails() {
   QLineEdit* edit = entryField(field);
   if (!edit) return;
   EntryControlState control{FromQt(edit->text()), edit->isReadOnly(), edit->maxLength()};
-  core::InfoMsg(ui_, FieldDetailsText(*df_, field, control));
+  const RelatedFiles* related = RelatedFilesOf(this);
+  core::InfoMsg(ui_, FieldDetailsText(*df_, field, control, related ? related->activeFileName() : std::string()));
 }
 
 void DataFormWindow::scrollPage(int direction) {

@@ -59,6 +59,7 @@
 #include "core/texts.h"
 #include "entry/open_for_entry.h"
 #include "entry/relate_open.h"
+#include "checks/process_state.h"
 
 namespace quendra::app {
 
@@ -927,8 +928,10 @@ void MainWindow::helpHomepage() { openUrlSetting(context_.settings.homePage); }
 void MainWindow::helpEmailNews() { openUrlSetting(context_.settings.emailNews); }
 
 void MainWindow::showOpenFileCount() {
-  core::InfoMsg(ui_, "No. of open datafiles is " + std::to_string(core::OpenDataFileCount()) +
-                         "\rRelateFiles=NIL");
+  const auto& related = checks::RelationRegistry();
+  core::InfoMsg(ui_, "No. of open datafiles is " + std::to_string(core::OpenDataFileCount()) + "\r" +
+                         (related.empty() ? std::string("RelateFiles=NIL")
+                                          : "RelateFiles.Count=" + std::to_string(related.size())));
 }
 
 // ---- start and close --------------------------------------------------------

@@ -110,6 +110,11 @@ DataFormWindow* RelatedFiles::form(int node) const {
 
 RelateTreeWindow* RelatedFiles::treeWindow() const { return tree_; }
 
+std::string RelatedFiles::activeFileName() const {
+  if (closed_ || set_->size() == 0) return std::string();
+  return FromQt(NameOnly(set_->node(set_->activeNode()).path));
+}
+
 void RelatedFiles::start() {
   set_->setShowForm([this](int node) { showNode(node); });
   set_->setActiveChanged([this](int node) {

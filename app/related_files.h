@@ -63,6 +63,8 @@ class RelatedFiles : public QObject {
   DataFormWindow* form(int node) const;
   RelateTabBar* tabBar() const { return tabs_; }
   RelateTreeWindow* treeWindow() const;
+  // The name of the active relate file ("" once the set has closed).
+  std::string activeFileName() const;
   // Shows the form of a node (tab or tree choice, RELATE, return).
   void showNode(int node);
   // F11: shows the tree, brings it to the front, or closes it when docked.

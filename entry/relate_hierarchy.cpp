@@ -92,6 +92,7 @@ void RelateHierarchy::dissolve() {
     RelateNode& n = *nodes_[i];
     if (n.isInRelate) n.session->leaveToParent();
     n.isInRelate = n.relateWaiting = false;
+    n.df().IsInRelate = false;
     n.relateQueue = RelateQueue();
     n.df().IsReadOnly = n.fileReadOnly;
     n.form->setReadOnly(false);
@@ -187,6 +188,7 @@ bool RelateHierarchy::relate(int from, const checks::TCheckCmd& cmd,
   child.oneToOne = cmd.OneToOne;
   child.relateReturnRecord = pdf.CurRecord;
   child.isInRelate = true;
+  cdf.IsInRelate = true;
   parent.relateWaiting = true;
   activate(childIndex);
   if (showForm_) showForm_(childIndex);
@@ -236,6 +238,7 @@ void RelateHierarchy::returnToParent(int childIndex) {
   child.session->leaveToParent();
   setEditable(child, false);
   child.isInRelate = false;
+  child.df().IsInRelate = false;
   parent.relateWaiting = false;
   setEditable(parent, true);
   activate(parent.index());
