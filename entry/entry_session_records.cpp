@@ -345,6 +345,8 @@ void EntrySession::setSearchDefined(bool defined) {
 // --- Filter ---
 
 void EntrySession::defineFilter() {
+  // A child entered from its parent stays on the parent's key value.
+  if (relateKeyField_ >= 0) return;
   int i = df_.CurField;
   if (i < 0 || i >= static_cast<int>(df_.FieldList.size())) return;
   const TeField& f = *df_.FieldList[static_cast<std::size_t>(i)];
@@ -368,6 +370,7 @@ void EntrySession::defineFilter() {
 }
 
 void EntrySession::deactivateFilter() {
+  if (relateKeyField_ >= 0) return;
   filterActive_ = false;
   filterField_ = -1;
   form_.setStatusPanel(6, "");

@@ -268,6 +268,12 @@ TEST_F(RelateTest, ChildRecordKeepsTheKeyOfItsParent) {
   ui.answers.push_back(core::mbYes);
   EXPECT_TRUE(S(1).saveRecord());
   EXPECT_EQ(Dump("person"), std::vector<std::string>{"7|||"});
+  // Nor can the filter be taken off to reach other households' records.
+  S(1).deactivateFilter();
+  EXPECT_TRUE(S(1).filterActive());
+  ui.texts.push_back("9");
+  S(1).defineFilter();
+  EXPECT_TRUE(ui.textRequests.empty());
 }
 
 TEST_F(RelateTest, OneToOneChildReturnsOnAnUnchangedRecordToo) {
