@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "checks/check_file_save.h"
 #include "checks/check_writer.h"
 #include "core/datafile.h"
 #include "core/error.h"
@@ -630,9 +631,12 @@ StataImportResult ImportRun::Run() {
     }
     if (answer == core::mbYes) {
       check = std::make_unique<OutputFile>(checkName);
-      check->Write("* " + core::Format("Check file created from import of the Stata file %s", {request_.stataFile}) +
-                   "\r\n");
-      check->Write(checks::CheckFileText(*df));
+      const std::string text =
+          "* " + core::Format("Check file created from import of the Stata file %s", {request_.stataFile}) + "\r\n" +
+          checks::CheckFileText(*df);
+      // Windows-1252 labels that happen to form valid UTF-8 would be read back
+      // as UTF-8: such a file is written as UTF-8 with a byte-order mark.
+      check->Write(checks::EncodeCheckText(text, checks::CheckFileEncoding::Cp1252));
     } else if (answer == core::mbCancel) {
       cancelAfterData = true;
     }

@@ -212,5 +212,20 @@ TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
   }
 }
 
+// Found by fuzzing: Windows-1252 label bytes that happen to be valid UTF-8
+// ("\xCD\xA7") made the check file read as UTF-8 and fail.
+TEST_F(StataImport, LabelsThatLookLikeUtf8KeepTheirCharacters) {
+  const std::string label = "Refus\xCD\xA7";
+  const std::string bytes = File113(251, "%8.0g", {"\x01"}, 1, true, 0) + LabelTable("ls", {{1, label}});
+  ASSERT_EQ(Import(bytes).status, StataImportStatus::Imported) << LastMessage();
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = dir.file("out.rec");
+  ASSERT_TRUE(core::OpenDataFile(ui, *df));
+  const checks::CheckLoadResult loaded = checks::ApplyCheckFile(ui, *df);
+  ASSERT_TRUE(loaded.ok) << loaded.errorText;
+  ASSERT_NE(df->FieldList[0]->FValueLabelRec, nullptr);
+  EXPECT_EQ(df->FieldList[0]->FValueLabelRec->items.at(0).label, label);
+}
+
 }  // namespace
 }  // namespace quendra::exchange
