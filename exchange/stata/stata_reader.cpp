@@ -490,6 +490,14 @@ StataImportResult ImportRun::Run() {
     const StataVariable& v = st.variables[i];
     core::TeField& f = *df->FieldList[i];
     if (v.labelName.empty()) continue;
+    // Labels belong to codes: a date field's check file cannot hold them.
+    if (v.fieldType != core::ftInteger && v.fieldType != core::ftFloat) {
+      core::ShowMessageDlg(ui_,
+                           core::Format("The field %s is a date; its value label '%s' is not imported.",
+                                        {v.name, v.labelName}),
+                           core::MsgKind::Warning, core::mbOK);
+      continue;
+    }
     const StataValueLabels* source = nullptr;
     for (const StataValueLabels& s : st.labelSets)
       if (s.name == v.labelName) source = &s;

@@ -212,6 +212,22 @@ TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
   }
 }
 
+// Found by fuzzing: a value label on a date field went into the check file,
+// which refused its codes as dates.
+TEST_F(StataImport, DateFieldsLeaveTheirValueLabelsOut) {
+  const std::string bytes = File113(253, "%d", {std::string("\x01\0\0\0", 4)}, 1, true, 0) + LabelTable("ls", {{1, "One"}});
+  ASSERT_EQ(Import(bytes).status, StataImportStatus::Imported) << LastMessage();
+  bool warned = false;
+  for (const auto& m : ui.messages) warned = warned || m.text.find("is a date") != std::string::npos;
+  EXPECT_TRUE(warned);
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = dir.file("out.rec");
+  ASSERT_TRUE(core::OpenDataFile(ui, *df));
+  const checks::CheckLoadResult loaded = checks::ApplyCheckFile(ui, *df);
+  EXPECT_TRUE(loaded.ok) << loaded.errorText;
+  EXPECT_EQ(df->FieldList[0]->FValueLabelRec, nullptr);
+}
+
 // Found by fuzzing: Windows-1252 label bytes that happen to be valid UTF-8
 // ("\xCD\xA7") made the check file read as UTF-8 and fail.
 TEST_F(StataImport, LabelsThatLookLikeUtf8KeepTheirCharacters) {
