@@ -211,7 +211,11 @@ StataFile ParseStataFile(std::string_view data, int nameCase) {
   const std::int64_t nobs = in.s(6, 4);
   if (nobs < 0) Fail("Incorrect format for Stata file");
   file.nobs = static_cast<std::int32_t>(nobs);
-  file.dataLabel = core::Trim(in.text(10, static_cast<std::size_t>(d.labelLength + 1))).substr(0, core::kMaxFileLabelLength);
+  // The label goes into the data file's header line: no control characters there.
+  std::string dataLabel = in.text(10, static_cast<std::size_t>(d.labelLength + 1));
+  for (char& c : dataLabel)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  file.dataLabel = core::Trim(dataLabel).substr(0, core::kMaxFileLabelLength);
 
   const std::size_t n = static_cast<std::size_t>(nvar);
   const std::size_t W = static_cast<std::size_t>(d.nameWidth);

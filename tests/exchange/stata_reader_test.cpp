@@ -212,6 +212,18 @@ TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
   }
 }
 
+// Found by fuzzing: a line break in the data label broke the new data file's
+// header, so the imported file did not open.
+TEST_F(StataImport, ControlCharactersInTheDataLabelBecomeBlanks) {
+  std::string bytes = File113(251, "%8.0g", {"\x01"});
+  bytes[10 + 2] = '\n';  // "la\nel"
+  ASSERT_EQ(Import(bytes).status, StataImportStatus::Imported) << LastMessage();
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = dir.file("out.rec");
+  ASSERT_TRUE(core::OpenDataFile(ui, *df));
+  EXPECT_EQ(df->FileLabel, "la el");
+}
+
 // Found by fuzzing: a value label on a date field went into the check file,
 // which refused its codes as dates.
 TEST_F(StataImport, DateFieldsLeaveTheirValueLabelsOut) {
