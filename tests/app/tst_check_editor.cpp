@@ -77,7 +77,9 @@ class TestCheckEditor : public QObject {
   }
   QLineEdit* formField(CheckEditorWindow& e, const char* name) { return e.form().findChild<QLineEdit*>(name); }
   void focus(CheckEditorWindow& e, const char* name) {
+    // As a click does: the form's window comes to the front first, then the field takes the focus.
     e.form().activateWindow();
+    QCoreApplication::processEvents();
     formField(e, name)->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
   }
