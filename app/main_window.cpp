@@ -40,7 +40,6 @@
 #include "app/editor_state.h"
 #include "app/editor_window.h"
 #include "app/export_flow.h"
-#include "app/help_window.h"
 #include "app/make_datafile_flow.h"
 #include "app/pick_list.h"
 #include "app/qt_interaction.h"
@@ -58,8 +57,6 @@
 #include "core/rec_file.h"
 #include "core/texts.h"
 #include "entry/open_for_entry.h"
-#include "entry/relate_open.h"
-#include "checks/process_state.h"
 
 namespace quendra::app {
 
@@ -666,13 +663,7 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
                                                                 entry::FormMode::Entry, nullptr, &context_.settings);
   if (!form) return false;
   RelatedFiles* related = nullptr;
-  if (entry::HasRelatedFiles(form->datafile())) {
-    RelateContext rc{&ui_, &context_.settings, layout, this, mdi_, action(1620), context_.commandLine.autoSave,
-                     context_.commandLine.confirm, context_.settings.firstId,
-                     [this](DataFormWindow* f, const QString& title) { adoptDataForm(f, title); },
-                     [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); }};
-    if (!(related = RelatedFiles::open(rc, *form))) return false;
-  }
+  if (!openRelatedFiles(*form, layout, related)) return false;
   DataFormWindow* shown = form.release();
   adoptDataForm(shown, QFileInfo(full).fileName());
   shown->start(context_.settings.firstId);
@@ -894,44 +885,6 @@ void MainWindow::toggleBothBars() {
 void MainWindow::toggleHideDuringEntry() {
   context_.settings.hideToolBars = !context_.settings.hideToolBars;
   updateToolbarMenu();
-}
-
-// ---- help -------------------------------------------------------------------
-
-void MainWindow::showHelp(const QString& page) {
-  const QString file = QDir(context_.programDir).filePath(QStringLiteral("help/") + page);
-  auto* help = HelpWindow::instance(this);
-  help->showPage(file);
-}
-
-void MainWindow::helpContents() { showHelp(QStringLiteral("index.html")); }
-void MainWindow::helpShortcuts() { showHelp(QStringLiteral("shortcuts.html")); }
-void MainWindow::helpAboutNews() { showHelp(QStringLiteral("news.html")); }
-
-void MainWindow::helpIntroduction() {
-  const QString suffix = ToQt(core::GetText(105));
-  QString file;
-  if (!core::UsingBuiltinTexts() && !suffix.startsWith(QLatin1String("**")))
-    file = QDir(context_.programDir).filePath(QStringLiteral("qndintro_%1.html").arg(suffix));
-  if (file.isEmpty() || !QFileInfo::exists(file))
-    file = QDir(context_.programDir).filePath(QStringLiteral("qndintro.html"));
-  if (!QFileInfo::exists(file) || context_.platform == nullptr ||
-      !context_.platform->openDocument(PathFromQt(file)))
-    core::ErrorMsg(ui_, core::GetText(20216));
-}
-
-void MainWindow::openUrlSetting(const std::string& address) {
-  if (!address.empty() && context_.platform != nullptr) context_.platform->openDocument(address);
-}
-
-void MainWindow::helpHomepage() { openUrlSetting(context_.settings.homePage); }
-void MainWindow::helpEmailNews() { openUrlSetting(context_.settings.emailNews); }
-
-void MainWindow::showOpenFileCount() {
-  const auto& related = checks::RelationRegistry();
-  core::InfoMsg(ui_, "No. of open datafiles is " + std::to_string(core::OpenDataFileCount()) + "\r" +
-                         (related.empty() ? std::string("RelateFiles=NIL")
-                                          : "RelateFiles.Count=" + std::to_string(related.size())));
 }
 
 // ---- start and close --------------------------------------------------------

@@ -25,12 +25,14 @@ class QToolButton;
 namespace quendra::core {
 class Interaction;
 class PlatformServices;
+struct QesSettings;
 }  // namespace quendra::core
 
 namespace quendra::app {
 
 class DataFormWindow;
 class EditorWindow;
+class RelatedFiles;
 struct FlowContext;
 struct DocFlowContext;
 struct ExportFlowContext;
@@ -130,6 +132,8 @@ class MainWindow : public QMainWindow {
   void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);
   void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
+  // Opens the files a data form relates to; false (shown to the user) when they cannot be entered.
+  bool openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related);
 
   // Commands.
   void fileNew();

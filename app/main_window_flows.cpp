@@ -22,9 +22,11 @@
 #include "app/translate.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
+#include "app/related_files.h"
 #include "core/interaction.h"
 #include "core/platform.h"
 #include "core/texts.h"
+#include "entry/relate_open.h"
 
 namespace quendra::app {
 
@@ -157,6 +159,17 @@ void MainWindow::showAbout() {
 void MainWindow::runMakeDatafile() {
   FlowContext flow = makeFlowContext();
   MakeDatafileCommand(flow);
+}
+
+bool MainWindow::openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related) {
+  related = nullptr;
+  if (!entry::HasRelatedFiles(form.datafile())) return true;
+  RelateContext rc{&ui_, &context_.settings, layout, this, mdi_, action(1620), context_.commandLine.autoSave,
+                   context_.commandLine.confirm, context_.settings.firstId,
+                   [this](DataFormWindow* f, const QString& title) { adoptDataForm(f, title); },
+                   [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); }};
+  related = RelatedFiles::open(rc, form);
+  return related != nullptr;
 }
 
 }  // namespace quendra::app
