@@ -41,6 +41,7 @@
 #include "app/editor_window.h"
 #include "app/export_flow.h"
 #include "app/make_datafile_flow.h"
+#include "app/options_flow.h"
 #include "app/pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
@@ -79,22 +80,6 @@ class BusyCursor {
 
 QString Plain(QString caption) { return caption.remove(QLatin1Char('&')); }
 
-// A stored colour: the platform's system colours (negative) leave the
-// palette's own colour; others are 0x00BBGGRR.
-QColor ColorOf(int stored) {
-  if (stored < 0) return QColor();
-  return QColor(stored & 0xff, (stored >> 8) & 0xff, (stored >> 16) & 0xff);
-}
-
-QFont FontOf(const FontSetting& f) {
-  QFont font(ToQt(f.name), f.size > 0 ? f.size : 10);
-  font.setBold(f.style & 1);
-  font.setItalic(f.style & 2);
-  font.setUnderline(f.style & 4);
-  font.setStrikeOut(f.style & 8);
-  return font;
-}
-
 }  // namespace
 
 void MainWindow::SetArchiveRunning(bool running) { g_archiveRunning = running; }
@@ -119,14 +104,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 
   EditorState& editors = Editors();
   const Settings& s = context_.settings;
-  editors.settings.numTab = s.edNumTab;
-  editors.settings.autoFieldNames = s.fieldNaming;
-  editors.settings.font = FontOf(s.edFont);
-  editors.settings.textColor = ColorOf(s.edFont.color);
-  editors.settings.background = ColorOf(s.edColor);
-  editors.settings.docuFont = FontOf(s.docuFont);
-  editors.settings.docuTextColor = ColorOf(s.docuFont.color);
-  editors.settings.docuBackground = ColorOf(s.docuColor);
+  ApplyEditorSettings(s);
   editors.autoIndent = s.autoIndent;
   editors.addRecentFile = [this](const std::string& path) { addRecentFile(PathToQt(path)); };
   editors.showStatus = [this](const QString& text, bool) { panels_[0]->setText(text); };

@@ -92,6 +92,10 @@ std::string GetText(int number) {
     text = *t;
   }
   if (text.empty()) return Missing(number);
+  return WithLineBreaks(std::move(text));
+}
+
+std::string WithLineBreaks(std::string text) {
   std::replace(text.begin(), text.end(), '~', '\r');
   return text;
 }

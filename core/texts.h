@@ -12,6 +12,9 @@ namespace quendra::core {
 // whose text is empty) gives "**<number>**" so gaps stay visible.
 std::string GetText(int number);
 
+// `text` with "~" turned into CR: the line-break mark of every text, numbered or not.
+std::string WithLineBreaks(std::string text);
+
 // Language state that lives in the settings file.
 struct LanguageSettings {
   std::string language = "English";

@@ -211,6 +211,9 @@ class EntrySession {
   void performFilteredMove(RecordMove move, std::int32_t n, bool fromNew = false);
   void updateCurRecEdit();
   bool writeCurrentRecord();
+  // Writes the form's record (the parent's key must still hold in a related
+  // child) and shows what the write changed; false, with the message shown, when it fails.
+  bool storeRecord();
   void showRecordNotFound();
 
   void runBlock(CommandBlock block, int field = -1);

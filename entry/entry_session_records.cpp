@@ -150,7 +150,12 @@ bool EntrySession::writeCurrentRecord() {
   Flags().exitRequest = false;
   runBlock(CommandBlock::AfterRecord);
   if (Flags().commandMoved) return false;
+  return storeRecord();
+}
+
+bool EntrySession::storeRecord() {
   if (!relateKeyHolds()) return false;
+  writeFailed_ = false;
   const bool wasNew = df_.CurRecord == core::NewRecord;
   try {
     core::WriteRecord(ui_, df_, df_.CurRecord);

@@ -21,26 +21,7 @@ bool EntrySession::writeForRelate() {
   if (df_.IsReadOnly || mode_ != FormMode::Entry) return false;
   const bool wasNew = df_.CurRecord == core::NewRecord;
   if (!wasNew && !df_.CurRecModified) return true;
-  if (!relateKeyHolds()) return false;
-  writeFailed_ = false;
-  try {
-    core::WriteRecord(ui_, df_, df_.CurRecord);
-  } catch (const core::CoreError& e) {
-    writeFailed_ = true;
-    df_.CurRecModified = true;
-    core::ErrorMsg(ui_, e.what());
-    return false;
-  }
-  if (wasNew) df_.CurRecord = df_.NumRecords;
-  ++recordsWritten_;
-  df_.CurRecModified = false;
-  forgetChanges();
-  for (std::size_t j = 0; j < df_.FieldList.size(); ++j)
-    if (core::IsTodayType(df_.FieldList[j]->Felttype))
-      form_.setFieldText(static_cast<int>(j), df_.FieldList[j]->FFieldText);
-  form_.setRecordBox(recordBoxText());
-  form_.setNavigation(navigationState());
-  return true;
+  return storeRecord();
 }
 
 void EntrySession::enterFromParent(int keyField, const std::string& keyValue) {

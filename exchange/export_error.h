@@ -19,4 +19,7 @@ class ExportError : public std::runtime_error {
   int textNumber_;
 };
 
+// Fails with a message that has no text number ("~" marks its line breaks).
+[[noreturn]] void Fail(const std::string& message);
+
 }  // namespace quendra::exchange

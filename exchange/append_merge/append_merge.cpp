@@ -32,14 +32,6 @@ constexpr std::size_t kKeyWidth = 30;
 constexpr int kMaxFloatLength = 14;
 constexpr int kMaxLine = 999;
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
-[[noreturn]] void Fail(const std::string& message) { throw ExportError(0, Tildes(message)); }
-
 std::string NameKey(const std::string& name) { return core::UpperCase(core::Trim(name)); }
 
 std::string ChangeExtension(const std::string& path, const std::string& ext) {
@@ -567,7 +559,7 @@ AppendMergeResult AppendMergeRun::Run() {
   result.notesFile = core::NotesFileName(*c_);
   fs::remove(result.notesFile, ec);
   core::AddToNotes(ui_, *c_, notesText);
-  core::InfoMsg(ui_, Tildes(summary + "~~" + core::Format("This resum\xE9 is added to the notes file~%s",
+  core::InfoMsg(ui_, core::WithLineBreaks(summary + "~~" + core::Format("This resum\xE9 is added to the notes file~%s",
                                                             {result.notesFile})));
   return result;
 }

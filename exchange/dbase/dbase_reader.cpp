@@ -19,14 +19,6 @@
 namespace quendra::exchange {
 namespace {
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
-[[noreturn]] void Fail(const std::string& message) { throw ExportError(0, Tildes(message)); }
-
 std::uint32_t LE(std::string_view b, std::size_t pos, int n) {
   std::uint32_t v = 0;
   for (int i = n; i-- > 0;) v = (v << 8) | static_cast<std::uint8_t>(b[pos + static_cast<std::size_t>(i)]);
@@ -292,7 +284,7 @@ DBaseImportResult ImportRun::Run() {
   df->RecFileName = request_.dataFile;
   result.status = DBaseImportStatus::Imported;
   core::AddToNotes(ui_, *df, core::Format("Data file created by importing dBase file %s", {request_.dbaseFile}));
-  core::InfoMsg(ui_, Tildes(core::Format("The dBase file %s imported~to %s~~%d records were imported",
+  core::InfoMsg(ui_, core::WithLineBreaks(core::Format("The dBase file %s imported~to %s~~%d records were imported",
                                          {request_.dbaseFile, request_.dataFile, std::to_string(result.records)})));
   return result;
 }

@@ -13,12 +13,6 @@
 namespace quendra::exchange {
 namespace {
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
 void PutLE(char* p, std::uint32_t v, int n) {
   for (int i = 0; i < n; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -51,7 +45,7 @@ bool DBaseWriter::Begin(ExportContext& context) {
   }
   const std::size_t headerSize = 32 * columns_.size() + 33;
   if (headerSize > 0xFFFF || recordSize > 0xFFFF)
-    throw ExportError(0, Tildes(core::Format("A dBase III record holds at most 65535 bytes; the %d selected fields "
+    throw ExportError(0, core::WithLineBreaks(core::Format("A dBase III record holds at most 65535 bytes; the %d selected fields "
                                              "need %d.~Export terminates.",
                                              {std::to_string(columns_.size()), std::to_string(recordSize)})));
 
@@ -122,7 +116,7 @@ void DBaseWriter::WriteRecord(ExportContext& context) {
         const std::string& number = *out;
         // A number is never cut: a cut number is a different number.
         if (number.size() > width)
-          throw ExportError(0, Tildes(core::Format("The value %s in record # %d, field %s is wider than its %d "
+          throw ExportError(0, core::WithLineBreaks(core::Format("The value %s in record # %d, field %s is wider than its %d "
                                                    "columns.~Export terminates.",
                                                    {v, std::to_string(context.df.CurRecord), core::Trim(f.FName),
                                                     std::to_string(width)})));
@@ -139,7 +133,7 @@ void DBaseWriter::WriteRecord(ExportContext& context) {
         }
         ExportDate date;
         if (!ReadExportDate(v, f.Felttype, date))
-          throw ExportError(0, Tildes(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
+          throw ExportError(0, core::WithLineBreaks(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                    {std::to_string(context.df.CurRecord), core::Trim(f.FName)})));
         PutExportDateDigits(date, p);
         p += 8;

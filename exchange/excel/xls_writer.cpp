@@ -43,12 +43,6 @@ const char* const kBuiltinFormats[21] = {
 // The date formats the export adds, indexes 21 to 26.
 const char* const kDateFormats[6] = {"mm/dd", "mm/dd/yy", "mm/dd/yyyy", "dd/mm", "dd/mm/yy", "dd/mm/yyyy"};
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
 int DateFormatIndex(const core::TeField& f) {
   const int t = f.Felttype;
   if (t == core::ftDateYMD || t == core::ftTodayYMD) return 26;
@@ -153,7 +147,7 @@ bool ExcelWriter::Begin(ExportContext& context) {
   for (const core::TeField* f : context.fields)
     if (f->Felttype != core::ftQuestion) ++columns;
   if (columns > XlsWriter::kMaxColumn + 1)
-    throw ExportError(0, Tildes(core::Format("An Excel 2.x worksheet holds at most %d columns; %d fields are "
+    throw ExportError(0, core::WithLineBreaks(core::Format("An Excel 2.x worksheet holds at most %d columns; %d fields are "
                                              "selected.~Export terminates.",
                                              {std::to_string(XlsWriter::kMaxColumn + 1), std::to_string(columns)})));
   xls_.Open(context.options.outputFile);
@@ -171,7 +165,7 @@ bool ExcelWriter::Begin(ExportContext& context) {
 
 void ExcelWriter::WriteRecord(ExportContext& context) {
   if (row_ >= XlsWriter::kMaxRow)
-    throw ExportError(0, Tildes(core::Format("An Excel 2.x worksheet holds at most %d records below its row of "
+    throw ExportError(0, core::WithLineBreaks(core::Format("An Excel 2.x worksheet holds at most %d records below its row of "
                                              "names; record # %d does not fit.~Export terminates.",
                                              {std::to_string(XlsWriter::kMaxRow), std::to_string(context.df.CurRecord)})));
   ++row_;
@@ -195,7 +189,7 @@ void ExcelWriter::WriteRecord(ExportContext& context) {
           if (v.empty()) break;
           std::string check = v;
           if (!core::IsValidDate(check, f->Felttype))
-            throw ExportError(0, Tildes(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
+            throw ExportError(0, core::WithLineBreaks(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                      {std::to_string(context.df.CurRecord), core::Trim(f->FName)})));
           xls_.SetFormat(0, DateFormatIndex(*f));
           xls_.WriteNumber(row_, col, core::DateForImportExport(v, f->Felttype, f->FLength));

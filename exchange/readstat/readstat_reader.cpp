@@ -19,18 +19,11 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "exchange/export_error.h"
+#include "exchange/imported_field.h"
 #include "exchange/output_file.h"
 
 namespace quendra::exchange {
 namespace {
-
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
-[[noreturn]] void Fail(const std::string& message) { throw ExportError(0, Tildes(message)); }
 
 const char* PackageName(NativeFormat f) { return f == NativeFormat::Sav ? "SPSS" : "Stata"; }
 
@@ -280,18 +273,7 @@ void ImportRun::CreateFile() {
   for (const ImportVariable& v : vars_) longest = std::max(longest, v.label.size());
   int line = 1;
   for (const ImportVariable& v : vars_) {
-    auto f = std::make_unique<core::TeField>();
-    f->FName = v.name;
-    f->Felttype = static_cast<std::uint8_t>(v.fieldType);
-    f->FLength = static_cast<std::uint8_t>(v.length);
-    f->FNumDecimals = static_cast<std::uint8_t>(v.decimals);
-    f->FVariableLabel = v.label;
-    std::string question = core::LeftJustify(v.name, 10);
-    if (longest > 0) question += " " + core::RightJustify(v.label, static_cast<int>(longest));
-    f->FQuestion = f->FOriginalQuest = question;
-    f->FQuestX = 1;
-    f->FQuestY = f->FFieldY = line++;
-    f->FFieldX = static_cast<std::int32_t>(longest + 13);
+    auto f = LabelledImportField(v.name, v.fieldType, v.length, v.decimals, v.label, longest, line++);
     for (std::size_t k = 0; k < v.missing.size(); ++k) f->FMissingValues[k] = FormatNumber(v.missing[k], v.decimals);
     df_->FieldList.push_back(std::move(f));
   }
@@ -350,7 +332,7 @@ int ImportRun::Value(int obs, readstat_variable_t* rv, readstat_value_t value) {
       if (!v.askedRounding && std::fabs(x - std::round(x * scale) / scale) > 1e-9 * std::max(1.0, std::fabs(x))) {
         v.askedRounding = true;
         if (core::ShowMessageDlg(ui_,
-                                 Tildes(core::Format("Data in record %d, field %s will be rounded to %d decimals",
+                                 core::WithLineBreaks(core::Format("Data in record %d, field %s will be rounded to %d decimals",
                                                      {std::to_string(obs + 1), v.name, std::to_string(v.decimals)}) +
                                         "~~Continue import?"),
                                  core::MsgKind::Confirmation, core::mbYes | core::mbNo) != core::mbYes) {
@@ -520,7 +502,7 @@ NativeImportResult ImportRun::Run() {
   std::string message = core::Format("%s file %s imported~to %s~~", {package, request_.sourceFile, request_.dataFile});
   if (check) message += core::Format("Value labels imported to check file %s~~", {checkName});
   message += core::Format("%d records imported", {std::to_string(records_)});
-  core::InfoMsg(ui_, Tildes(message));
+  core::InfoMsg(ui_, core::WithLineBreaks(message));
   return result;
 }
 

@@ -14,12 +14,6 @@
 namespace quendra::exchange {
 namespace {
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
 // Plain ASCII within `maxBytes`: stored as it stands in every format.
 bool IsShortAscii(const std::string& v, std::size_t maxBytes) {
   if (v.size() > maxBytes) return false;
@@ -223,7 +217,7 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
         continue;
       }
       auto fail = [&](const std::string& why) {
-        throw ExportError(0, Tildes(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
+        throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
                                                  {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
       };
       switch (c.rule) {

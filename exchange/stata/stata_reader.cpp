@@ -15,6 +15,7 @@
 #include "core/texts.h"
 #include "core/values.h"
 #include "exchange/export_error.h"
+#include "exchange/imported_field.h"
 #include "exchange/output_file.h"
 
 namespace quendra::exchange {
@@ -24,14 +25,6 @@ using stata::Dialect;
 using stata::StorageType;
 
 constexpr int kMaxVariables = 800;
-
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
-[[noreturn]] void Fail(const std::string& message) { throw ExportError(0, Tildes(message)); }
 
 const char* const kReadError = "Error reading data from Stata file";
 
@@ -475,19 +468,7 @@ StataImportResult ImportRun::Run() {
   for (const StataVariable& v : st.variables) longest = std::max(longest, v.label.size());
   int line = 1;
   for (const StataVariable& v : st.variables) {
-    auto f = std::make_unique<core::TeField>();
-    f->FName = v.name;
-    f->Felttype = v.fieldType;
-    f->FLength = static_cast<std::uint8_t>(v.length);
-    f->FNumDecimals = static_cast<std::uint8_t>(v.decimals);
-    f->FVariableLabel = v.label;
-    std::string question = core::LeftJustify(v.name, 10);
-    if (longest > 0) question += " " + core::RightJustify(v.label, static_cast<int>(longest));
-    f->FQuestion = f->FOriginalQuest = question;
-    f->FQuestX = 1;
-    f->FQuestY = f->FFieldY = line++;
-    f->FFieldX = static_cast<std::int32_t>(longest + 13);
-    df->FieldList.push_back(std::move(f));
+    df->FieldList.push_back(LabelledImportField(v.name, v.fieldType, v.length, v.decimals, v.label, longest, line++));
   }
   // Label sets the fields name, with .a-.c sized like the first field using them.
   for (std::size_t i = 0; i < st.variables.size(); ++i) {
@@ -599,7 +580,7 @@ StataImportResult ImportRun::Run() {
         if (std::fabs(x - std::round(x * 10000) / 10000) > 1e-12 * std::max(1.0, std::fabs(x))) {
           askedRounding[i] = true;
           if (core::ShowMessageDlg(ui_,
-                                   Tildes(core::Format("Data in record %d, field %s will be rounded to 4 decimals",
+                                   core::WithLineBreaks(core::Format("Data in record %d, field %s will be rounded to 4 decimals",
                                                        {std::to_string(r), v.name}) +
                                           "~~Continue import?"),
                                    core::MsgKind::Confirmation, core::mbYes | core::mbNo) != core::mbYes) {
@@ -663,12 +644,12 @@ StataImportResult ImportRun::Run() {
   if (cancelAfterData) return result;
   core::AddToNotes(ui_, *df, core::Format("Data file created by importing Stata file %s", {request_.stataFile}));
   if (check)
-    core::InfoMsg(ui_, Tildes(core::Format("Stata file %s imported~to %s~~Value labels imported to check file "
+    core::InfoMsg(ui_, core::WithLineBreaks(core::Format("Stata file %s imported~to %s~~Value labels imported to check file "
                                            "%s~~%d records imported",
                                            {request_.stataFile, request_.dataFile, checkName,
                                             std::to_string(result.records)})));
   else
-    core::InfoMsg(ui_, Tildes(core::Format("Stata file %s imported~to %s~~%d records were imported",
+    core::InfoMsg(ui_, core::WithLineBreaks(core::Format("Stata file %s imported~to %s~~%d records were imported",
                                            {request_.stataFile, request_.dataFile, std::to_string(result.records)})));
   return result;
 }

@@ -20,12 +20,6 @@ namespace {
 using stata::Dialect;
 using stata::StorageType;
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
 void PutLE(char* p, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -257,7 +251,7 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
   const std::string& v = c.field->FFieldText;
   const bool v8 = dialect_->version >= 8;
   auto fail = [&](const std::string& why) {
-    throw ExportError(0, Tildes(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
+    throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
                                              {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
   };
   switch (c.rule) {
@@ -275,7 +269,7 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
       if (v.empty()) return WriteMissing(c, 0, p);
       ExportDate date;
       if (!ReadExportDate(v, c.field->Felttype, date))
-        throw ExportError(0, Tildes(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
+        throw ExportError(0, core::WithLineBreaks(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                  {std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
       const double day = ExportDateDay(date);
       PutLE(p, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(day - stata::kStataDayZero))), 4);
@@ -411,8 +405,8 @@ void StataWriter::Finish(ExportContext& context) {
   if (labelsCut_)
     core::ShowMessageDlg(
         context.ui,
-        Tildes("Stata version 4 and 5 can only handle value labels up~to a length of 8 characters.") + "\r\r" +
-            Tildes(core::Format("%s contains value labels with a length of more~than 8 characters. These have "
+        core::WithLineBreaks("Stata version 4 and 5 can only handle value labels up~to a length of 8 characters.") + "\r\r" +
+            core::WithLineBreaks(core::Format("%s contains value labels with a length of more~than 8 characters. These have "
                                 "been truncated to 8 characters.",
                                 {context.df.RecFileName})),
         core::MsgKind::Warning, core::mbOK);

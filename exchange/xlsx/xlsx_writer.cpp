@@ -13,12 +13,6 @@
 namespace quendra::exchange {
 namespace {
 
-std::string Tildes(std::string text) {
-  for (char& c : text)
-    if (c == '~') c = '\r';
-  return text;
-}
-
 // Plain ASCII reads the same in UTF-8: no conversion needed.
 bool IsAscii(const std::string& v) {
   for (char c : v)
@@ -42,7 +36,7 @@ bool XlsxWriter::Begin(ExportContext& context) {
     // Records outside the selection do not count: only refuse when the range itself is too large.
     const RecordSelection sel = SelectRecords(context.df, context.options);
     if (sel.to - sel.from + 1 > kMaxRecords && !sel.filterActive)
-      throw ExportError(0, Tildes(core::Format("An Excel worksheet holds at most %d records; the selection has %d.~"
+      throw ExportError(0, core::WithLineBreaks(core::Format("An Excel worksheet holds at most %d records; the selection has %d.~"
                                                "Choose a record range.",
                                                {std::to_string(kMaxRecords), std::to_string(sel.to - sel.from + 1)})));
   }
@@ -104,7 +98,7 @@ void XlsxWriter::WriteRecord(ExportContext& context) {
     const auto col = static_cast<lxw_col_t>(i);
     lxw_error e = LXW_NO_ERROR;
     auto fail = [&](const std::string& why) {
-      throw ExportError(0, Tildes(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
+      throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
                                                {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
     };
     switch (c.rule) {
