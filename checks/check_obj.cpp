@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "checks/reader_util.h"
 #include "core/clock.h"
 #include "core/codepage.h"
 #include "core/texts.h"
@@ -15,11 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
+using detail::Lower;
 
 std::string RevisedStamp() {
   static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -342,7 +339,7 @@ void TCheckObj::ReadLabelBlocks() {
     std::string token = parser_->NextTokenUpper(tokAny);
     if (parser_->EndOfText() || token == "END") return;
     if (token != "LABEL") continue;
-    std::string name = Lower(core::Trim(parser_->NextToken(tokLine))).substr(0, 80);
+    std::string name = TrimControl(Lower(core::Trim(parser_->NextToken(tokLine))).substr(0, 80));
     bool passOver = name.empty();
     for (const auto& set : df_->ValueLabels)
       if (set && Lower(set->name) == name) passOver = true;
@@ -365,7 +362,7 @@ void TCheckObj::ReadLabelBlocks() {
       }
       if (value[0] == '*') {
         if (!ReviseMode || dropped) continue;
-        std::string line = TrimControl(parser_->PeekLine());
+        std::string line = detail::ValueListComment(parser_->PeekLine());
         if (line.size() > 110) {
           Report(core::GetText(22874));
           dropped = true;
@@ -374,16 +371,14 @@ void TCheckObj::ReadLabelBlocks() {
         set->items.push_back({line.substr(0, 30), line.size() > 30 ? line.substr(30, 80) : ""});
         continue;
       }
-      std::string label = parser_->NextToken(tokLine);
+      // Quotes are no part of a label, so a label of quotes alone is none.
+      std::string label = detail::WithoutQuotes(parser_->NextToken(tokLine));
       parser_->RestOfLine();
       if (label.empty()) {
         dropped = true;  // a line without a label drops the whole set
         continue;
       }
-      std::string clean;
-      for (char c : label)
-        if (c != '"') clean += c;
-      set->items.push_back({value.substr(0, 30), clean.substr(0, 80)});
+      set->items.push_back({value.substr(0, 30), label.substr(0, 80)});
     }
     if (complete && !dropped) df_->ValueLabels.push_back(std::move(set));
     if (!complete) return;  // end of text

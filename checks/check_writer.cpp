@@ -16,21 +16,21 @@ namespace {
 
 std::string Spaces(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
-// A token as the tokenizer reads it back: in double quotes when it holds a
-// blank or is empty (a bare empty token would vanish).
+// A token as the tokenizer reads it back: in double quotes when it is empty
+// (a bare empty token would vanish) or holds a blank or control character
+// (the reader splits at blanks and trims control characters around an
+// unquoted token, but keeps both inside quotes).
 std::string Token(const std::string& s) {
-  if (s.empty() || s.find(' ') != std::string::npos) return "\"" + s + "\"";
+  const bool blank =
+      std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  if (s.empty() || blank) return "\"" + s + "\"";
   return s;
 }
 
-// A value label. The reader trims blanks and control characters around an
-// unquoted label and keeps them inside quotes; END is quoted too, so that
-// no one reading the file takes it for the end of the set.
+// A value label: END is quoted too, so that no one reading the file takes it
+// for the end of the set.
 std::string LabelToken(const std::string& s) {
-  const bool control =
-      std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-  if (s.empty() || control || core::UpperCase(s) == "END") return "\"" + s + "\"";
-  return s;
+  return core::UpperCase(s) == "END" ? "\"" + s + "\"" : Token(s);
 }
 
 // A text the reader takes as one token whatever it holds (HELP, TYPE, ...).
@@ -44,7 +44,29 @@ std::string WithoutMarker(std::string name) {
   return name;
 }
 
+// A label set's name as LABEL and COMMENT LEGAL USE read it: a name with a
+// blank or control character came from quotes and goes back into them.
+std::string SetNameToken(const std::string& name) {
+  return Token(WithoutMarker(name));
+}
+
 bool IsLabelsFromName(const std::string& lowerName) { return StartsWith(lowerName, "labels from "); }
+
+// The whole name of the set a field or command uses: their copy of the name
+// is cut to 40 characters, the set keeps all of it.
+std::string WholeSetName(const std::string& lowerName, const core::ValueLabelSet* set) {
+  if (set) {
+    std::string whole = Lower(set->name);
+    if (whole.size() > lowerName.size() && whole.compare(0, lowerName.size(), lowerName) == 0)
+      return whole;
+  }
+  return lowerName;
+}
+
+// The data file named by "labels from <file>".
+std::string LabelsFileToken(const std::string& lowerName, const core::ValueLabelSet* set) {
+  return Token(WholeSetName(lowerName, set).substr(12));
+}
 
 // Items of comma text as made by the reader: commas outside double quotes
 // separate; a quoted item loses its quotes ("" inside stands for one quote).
@@ -211,9 +233,12 @@ void WriteCommand(const core::TDatafileInfo& df, const TCheckCmd& c, int n, std:
         const core::ValueLabelSet* set = c.LabelSet ? c.LabelSet.get() : FindSet(df, name);
         if (set) WriteInlineSet(*set, n, c.ShowList, out);
       } else if (IsLabelsFromName(name)) {
-        out.push_back(i + "COMMENT LEGAL " + Token(name.substr(12)) + (c.ShowList ? " SHOW" : ""));
-      } else if (FindSet(df, name) || c.LabelSet) {
-        out.push_back(i + "COMMENT LEGAL USE " + WithoutMarker(name) + (c.ShowList ? " SHOW" : ""));
+        out.push_back(i + "COMMENT LEGAL " + LabelsFileToken(name, c.LabelSet.get()) +
+                      (c.ShowList ? " SHOW" : ""));
+      } else if (const core::ValueLabelSet* set =
+                     c.LabelSet ? c.LabelSet.get() : FindSet(df, name)) {
+        out.push_back(i + "COMMENT LEGAL USE " + SetNameToken(WholeSetName(name, set)) +
+                      (c.ShowList ? " SHOW" : ""));
       }
       return;
     }
@@ -368,7 +393,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void WriteLabelBlock(const core::ValueLabelSet& set, int indent, std::vector<std::string>& out) {
   const std::string i = Spaces(indent);
-  out.push_back(i + "LABEL " + WithoutMarker(set.name));
+  out.push_back(i + "LABEL " + SetNameToken(set.name));
   for (const auto& item : set.items) {
     if (!item.value.empty() && item.value[0] == '*')
       out.push_back(i + "  " + item.value + item.label);
@@ -429,9 +454,12 @@ void WriteFieldBlock(const core::TDatafileInfo& df, const core::TeField& f, int 
       if (!set && f.FValueLabelRec) set = f.FValueLabelRec.get();
       if (set) WriteInlineSet(*set, n + 2, f.FShowLegalPickList, out);
     } else if (IsLabelsFromName(label)) {
-      out.push_back(i + "  COMMENT LEGAL " + Token(label.substr(12)) + (f.FShowLegalPickList ? " SHOW" : ""));
-    } else if (FindSet(df, label) || f.FValueLabelRec) {
-      out.push_back(i + "  COMMENT LEGAL USE " + WithoutMarker(label) + (f.FShowLegalPickList ? " SHOW" : ""));
+      out.push_back(i + "  COMMENT LEGAL " + LabelsFileToken(label, f.FValueLabelRec.get()) +
+                    (f.FShowLegalPickList ? " SHOW" : ""));
+    } else if (const core::ValueLabelSet* set =
+                   f.FValueLabelRec ? f.FValueLabelRec.get() : FindSet(df, label)) {
+      out.push_back(i + "  COMMENT LEGAL USE " + SetNameToken(WholeSetName(label, set)) +
+                    (f.FShowLegalPickList ? " SHOW" : ""));
     }
   }
 

@@ -56,14 +56,6 @@ std::vector<std::string> SplitItems(const std::string& text) {
   return items;
 }
 
-// Finds `path` exactly, or else ignoring letter case in its folder; "" when absent.
-std::string ExistingFile(const fs::path& path) {
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) return path.string();
-  std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-  return core::FindFileIgnoringCase(folder, path.filename().string());
-}
-
 }  // namespace
 
 std::optional<TCheckCmd> TCheckObj::ParseCommand(const std::string& token) {
@@ -73,7 +65,7 @@ std::optional<TCheckCmd> TCheckObj::ParseCommand(const std::string& token) {
   if (token[0] == '*') {
     TCheckCmd cmd;
     cmd.Kind = cmdComment;
-    cmd.CommentText = Cut(token, 200);
+    cmd.CommentText = TrimControl(Cut(token, 200));  // the cut may end in blanks
     return cmd;
   }
   int kind = FindCommandKeyword(token);

@@ -363,7 +363,9 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
       if (set && Lower(set->name) == result.name) result.set = set;
     if (result.set) return result;
     std::string error;
-    result.set = ReadLabelsFromDataFile(ui_, path.string(), error);
+    // The check file keeps the name lower-cased; the file may not be.
+    const std::string found = ExistingFile(path);
+    result.set = ReadLabelsFromDataFile(ui_, found.empty() ? path.string() : found, error);
     if (!result.set) {
       Report(error);
       return std::nullopt;
@@ -391,7 +393,7 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
     if (value.empty()) continue;
     if (value[0] == '*') {
       if (!ReviseMode) continue;
-      std::string line = TrimControl(parser_->PeekLine());
+      std::string line = ValueListComment(parser_->PeekLine());
       if (line.size() > 110) {
         Report(core::GetText(22874));
         ok = false;
@@ -411,10 +413,10 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
       ok = false;
       continue;
     }
-    std::string label = parser_->NextToken(tokLine);
+    std::string label = WithoutQuotes(parser_->NextToken(tokLine));
     parser_->RestOfLine();
-    if (label.empty()) break;  // a value without a label ends the list
-    set->items.push_back({Cut(value, 30), Cut(WithoutQuotes(label), 80)});
+    if (label.empty()) break;  // a value without a label (quotes alone are none) ends the list
+    set->items.push_back({Cut(value, 30), Cut(label, 80)});
   }
   if (!ok) return std::nullopt;
   bool replaced = false;

@@ -2,9 +2,12 @@
 // Small text helpers shared by the check reader's source files.
 
 #include <charconv>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "checks/parser.h"
+#include "core/texts.h"
 #include "core/values.h"
 
 namespace quendra::checks::detail {
@@ -16,6 +19,15 @@ inline std::string Lower(std::string s) {
 }
 
 inline std::string Cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+
+// A comment line inside a list of values, as a value label item holds it:
+// trimmed, and without a quote before its '*' (the tokenizer read "*... as a
+// comment), so the writer puts it back as the comment it was read as.
+inline std::string ValueListComment(const std::string& line) {
+  std::string text = TrimControl(line);
+  if (!text.empty() && text[0] == '"') text = TrimControl(text.substr(1));
+  return text;
+}
 
 inline std::string WithoutQuotes(const std::string& s) {
   std::string out;
@@ -70,6 +82,15 @@ inline std::string ExpandLineBreaks(const std::string& s) {
     }
   }
   return out;
+}
+
+// Finds `path` exactly, or else ignoring letter case in its folder (files
+// named on Windows); "" when absent.
+inline std::string ExistingFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return path.string();
+  std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  return core::FindFileIgnoringCase(folder, path.filename().string());
 }
 
 inline bool HasExtension(const std::string& path) {

@@ -1,16 +1,17 @@
 // Feeds arbitrary bytes to the check file reader as a check file for a data
 // file with one field of every kind. The first byte picks revise mode and the
 // report form; no input may crash, hang or leak. An input that reads without
-// errors must also survive the check writer: written and read again it gives
-// the same checks, and written again the same bytes.
+// errors must also survive the check writer: written as a check file and
+// read again it gives the same checks, and written again the same text.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "checks/check_file_save.h"
 #include "checks/check_model_compare.h"
 #include "checks/check_obj.h"
 #include "checks/check_writer.h"
@@ -50,8 +51,25 @@ std::unique_ptr<quendra::core::TDatafileInfo> NewDatafile() {
   return df;
 }
 
+// Control characters (NUL among them) are shown as \xNN so the report shows
+// every byte of what differs.
+std::string Visible(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 32 && c != '\n' && c != '\r') {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
 [[noreturn]] void RoundTripFailed(const std::string& what, const std::string& written) {
-  std::fprintf(stderr, "check writer round trip: %s\n--- written ---\n%s\n", what.c_str(), written.c_str());
+  std::fprintf(stderr, "check writer round trip: %s\n--- written ---\n%s\n", Visible(what).c_str(),
+               Visible(written).c_str());
   std::abort();
 }
 
@@ -75,7 +93,11 @@ int ChkFuzzOneInput(const std::uint8_t* data, std::size_t size) {
   quendra::checks::TCheckObj second;
   second.ReviseMode = reader.ReviseMode;
   second.ShowLines = reader.ShowLines;
-  if (!second.ParseChecks(*again, written) || second.ErrorCount() != 0)
+  // The file's bytes, not the text: text whose bytes read as UTF-8 is saved
+  // as UTF-8 with a byte-order mark.
+  const std::string fileBytes =
+      quendra::checks::EncodeCheckText(written, quendra::checks::CheckFileEncoding::Cp1252);
+  if (!second.ParseChecks(*again, fileBytes) || second.ErrorCount() != 0)
     RoundTripFailed("the written text does not read cleanly:\n" + second.ErrorText(), written);
   std::string difference = quendra::checks::CheckModelDifference(*df, *again);
   if (!difference.empty()) RoundTripFailed(difference, written);

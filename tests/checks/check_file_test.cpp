@@ -7,6 +7,7 @@
 #include "check_fixture.h"
 #include "checks/apply_checks.h"
 #include "checks/check_file_data.h"
+#include "checks/check_writer.h"
 #include "core/rec_file.h"
 #include "support/scripted_interaction.h"
 
@@ -162,24 +163,28 @@ TEST_F(CheckFiles, UnreadableCheckFileIsAnErrorMessage) {
   EXPECT_EQ(ui.messages[0].text, core::Format(core::GetText(20130), {dir + "/dir.chk"}));
 }
 
-TEST_F(CheckFiles, CommentLegalTakesLabelsFromAnotherDataFileInKeyOrder) {
+// A labels file `name`.rec with the codes 12 "Twelve" and 3 "Three".
+void MakeCodesFile(const std::string& dir, const std::string& name) {
   quendra::testing::ScriptedInteraction ui;
   {
     auto codes = MakeDatafile({{"CODE", core::ftInteger, 2}, {"TEXT", core::ftText, 20}});
-    codes->RecFileName = dir + "/codes.rec";
+    codes->RecFileName = dir + "/" + name + ".rec";
     ASSERT_EQ(core::CreateDataFile(ui, *codes), core::CreateResult::Created);
   }
-  {
-    auto codes = core::NewDataFileInfo();
-    codes->RecFileName = dir + "/codes.rec";
-    ASSERT_TRUE(core::OpenDataFile(ui, *codes));
-    for (auto [code, text] : {std::pair{"12", "Twelve"}, std::pair{"3", "Three"}}) {
-      codes->FieldList[0]->FFieldText = code;
-      codes->FieldList[1]->FFieldText = text;
-      core::WriteRecord(ui, *codes, core::NewRecord);
-    }
+  auto codes = core::NewDataFileInfo();
+  codes->RecFileName = dir + "/" + name + ".rec";
+  ASSERT_TRUE(core::OpenDataFile(ui, *codes));
+  for (auto [code, text] : {std::pair{"12", "Twelve"}, std::pair{"3", "Three"}}) {
+    codes->FieldList[0]->FFieldText = code;
+    codes->FieldList[1]->FFieldText = text;
+    core::WriteRecord(ui, *codes, core::NewRecord);
   }
-  Write("codes.chk", Chk({"CODE", "KEY 1", "END", "TEXT", "KEY 2", "END"}));
+  std::ofstream(dir + "/" + name + ".chk", std::ios::binary)
+      << Chk({"CODE", "KEY 1", "END", "TEXT", "KEY 2", "END"});
+}
+
+TEST_F(CheckFiles, CommentLegalTakesLabelsFromAnotherDataFileInKeyOrder) {
+  MakeCodesFile(dir, "codes");
   Read r = ReadFile(Write("main.chk", Chk({"CIGS", "COMMENT LEGAL codes SHOW", "END", "AGE",
                                            "COMMENT LEGAL codes.rec", "END"})));
   ASSERT_TRUE(r.ok) << ::testing::PrintToString(r.errors());
@@ -197,6 +202,22 @@ TEST_F(CheckFiles, CommentLegalTakesLabelsFromAnotherDataFileInKeyOrder) {
   Read oneKey = ReadFile(Write("one.chk", Chk({"CIGS", "COMMENT LEGAL codes", "END"})));
   EXPECT_EQ(oneKey.errors(),
             (std::vector<std::string>{ErrorLine(2, core::Format(core::GetText(22832), {dir + "/codes.rec"}))}));
+}
+
+// The check file names a labels file lower-cased and the field keeps only 40
+// characters of "labels from <file>": checks written back must still find a
+// file with capitals and a long name.
+TEST_F(CheckFiles, WrittenChecksFindALabelsFileWithCapitalsAndALongNameAgain) {
+  MakeCodesFile(dir, "Household_Codes_2024_Survey_Final");
+  Read first = ReadFile(
+      Write("main.chk", Chk({"CIGS", "COMMENT LEGAL Household_Codes_2024_Survey_Final", "END"})));
+  ASSERT_TRUE(first.ok) << ::testing::PrintToString(first.errors());
+  const std::string written = CheckFileText(*first.df);
+  Read second = ReadFile(Write("written.chk", written));
+  ASSERT_TRUE(second.ok) << ::testing::PrintToString(second.errors()) << written;
+  ASSERT_TRUE(second.field("CIGS").FValueLabelRec) << written;
+  EXPECT_EQ(second.field("CIGS").FValueLabelRec->items.size(), 2u);
+  EXPECT_EQ(CheckFileText(*second.df), written);
 }
 
 // The example check file goes with the example questionnaire.

@@ -67,7 +67,8 @@ const char* const kRoundTripFiles[] = {"clinic.chk",
                                        "labels.chk",
                                        "roundtrip_fields.chk",
                                        "roundtrip_commands.chk",
-                                       "roundtrip_label_texts.chk"};
+                                       "roundtrip_label_texts.chk",
+                                       "roundtrip_names_and_cuts.chk"};
 
 TEST(CheckWriterRoundTrip, EveryCleanFixtureReadsBackToTheSameChecksAndBytes) {
   for (const char* name : kRoundTripFiles) {
