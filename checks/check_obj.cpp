@@ -339,7 +339,8 @@ void TCheckObj::ReadLabelBlocks() {
     std::string token = parser_->NextTokenUpper(tokAny);
     if (parser_->EndOfText() || token == "END") return;
     if (token != "LABEL") continue;
-    std::string name = TrimControl(Lower(core::Trim(parser_->NextToken(tokLine))).substr(0, 80));
+    std::string name =
+        detail::WithoutSetMarkers(TrimControl(Lower(core::Trim(parser_->NextToken(tokLine))).substr(0, 80)));
     bool passOver = name.empty();
     for (const auto& set : df_->ValueLabels)
       if (set && Lower(set->name) == name) passOver = true;

@@ -167,7 +167,9 @@ std::string DefineType(const TCheckCmd& c) {
     case core::ftUpperText: return "<A" + std::string(static_cast<std::size_t>(std::max(len - 1, 0)), 'a') + ">";
     case core::ftSoundex: return "<S" + std::string(static_cast<std::size_t>(std::max(len - 1, 0)), 's') + ">";
     case core::ftFloat: {
-      if (c.VarDecimals == 0) return std::string(static_cast<std::size_t>(std::max(len, 1)), '#');
+      // Fewer than five '#' without a point read as an Integer.
+      if (c.VarDecimals == 0 && len >= 5) return std::string(static_cast<std::size_t>(len), '#');
+      if (c.VarDecimals == 0) return std::string(static_cast<std::size_t>(std::max(len - 1, 0)), '#') + ".";
       int whole = std::max(len - c.VarDecimals - 1, 0);
       return std::string(static_cast<std::size_t>(whole), '#') + "." +
              std::string(c.VarDecimals, '#');

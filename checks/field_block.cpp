@@ -336,6 +336,11 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
       if (f >= 0) result.set = df_->FieldList[static_cast<std::size_t>(f)]->FValueLabelRec;
       if (!result.set && f == blockField_) result.set = scratch_.FValueLabelRec;
     }
+    if (!result.set) {  // a LABEL block's name lost its markers when it was read
+      const std::string plain = detail::WithoutSetMarkers(name);
+      for (const auto& set : df_->ValueLabels)
+        if (set && !plain.empty() && Lower(set->name) == plain) result.set = set;
+    }
     if (!result.set) {
       Report(core::GetText(22740));
       return std::nullopt;

@@ -29,6 +29,14 @@ inline std::string ValueListComment(const std::string& line) {
   return text;
 }
 
+// A label set name as a check file gives it. A last '$' or '\xA4' marks the
+// system's own inline and label library sets, so a name read from a file
+// loses them; otherwise the writer would take the set for one of those.
+inline std::string WithoutSetMarkers(std::string name) {
+  while (!name.empty() && (name.back() == '$' || name.back() == '\xA4')) name.pop_back();
+  return name;
+}
+
 inline std::string WithoutQuotes(const std::string& s) {
   std::string out;
   for (char c : s)

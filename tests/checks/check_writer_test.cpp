@@ -122,6 +122,14 @@ TEST(CheckWriter, WritesSettingsInTheirUsualForm) {
       {"keys keep their slots", {"AGE", "KEY UNIQUE 3", "END", "ID", "KEY 5", "END"},
        {"ID", "  KEY 2", "END", "", "AGE", "  KEY UNIQUE 1", "END"}},
       {"TYPE COMMENT to another field only", {"AGE", "TYPE COMMENT NAME", "END"}, {"AGE", "  TYPE COMMENT NAME", "END"}},
+      {"Float variables without decimals keep their point",
+       {"BEFORE FILE", "DEFINE v ##.", "DEFINE w .", "DEFINE x #####", "END"},
+       {"BEFORE FILE", "  DEFINE v ##.", "  DEFINE w .", "  DEFINE x #####", "END"}},
+      {"set names lose the inline and library markers, unused sets are kept",
+       {"LABELBLOCK", "LABEL spare$", "1 One", "END", "LABEL lib\xA4", "2 Two", "END", "END", "AGE",
+        "COMMENT LEGAL USE lib\xA4", "END"},
+       {"LABELBLOCK", "  LABEL lib", "    2  Two", "  END", "  LABEL spare", "    1  One", "  END", "END", "AGE",
+        "  COMMENT LEGAL USE lib", "END"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
