@@ -82,6 +82,13 @@ std::optional<std::string> BraceName(const std::string& question, const std::str
   return out;
 }
 
+// Whether text starting with `next` right after a code of kind `kind` ('#'
+// or '_') would be read as part of that code.
+bool ContinuesCode(char kind, char next) {
+  if (kind == '#') return next == '#' || next == '.' || next == ',';
+  return kind == '_' && next == '_';
+}
+
 class Lines {
  public:
   // Writes `text` into line `line` from column `col` (both from 1).
@@ -113,6 +120,7 @@ std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool i
   Lines lines;
   int shift = 0;
   int lineEnd = 0;  // last column written on the current line
+  char codeKind = 0;  // '#' or '_' when the last thing written is such a code
   for (const auto& fp : df.FieldList) {
     const TeField& f = *fp;
     std::string question = f.FOriginalQuest.empty() ? f.FQuestion : f.FOriginalQuest;
@@ -147,22 +155,31 @@ std::optional<std::string> FieldsToQuestionnaire(const TDatafileInfo& df, bool i
     if (lines.count() != lineOfField) {
       shift = 0;
       lineEnd = 0;
+      codeKind = 0;
     }
     // A code written longer than it was typed (a short date written with
     // 10 characters) pushes the rest of its line to the right.
+    // Text that touches a numeric or text code and would read as more of it
+    // (a question that began after braces the reader removed) moves one
+    // column on.
     auto place = [&](int line, int col, const std::string& t) {
       if (col + shift <= lineEnd) shift = lineEnd + 1 - col;
+      if (col + shift == lineEnd + 1 && !t.empty() && ContinuesCode(codeKind, t[0])) ++shift;
       lines.put(line, col + shift, t);
       lineEnd = col + shift + static_cast<int>(t.size()) - 1;
     };
     // Blank questions are written too: they keep a code apart from the one
     // before it when that one was pushed right.
-    if (!question.empty() && qy > 0) place(qy, qx, question);
+    if (!question.empty() && qy > 0) {
+      place(qy, qx, question);
+      codeKind = 0;
+    }
     shift += added;
     if (f.Felttype != ftQuestion && f.FLength > 0) {
       auto code = CodeFor(f);
       if (!code) return std::nullopt;
       place(f.FFieldY, f.FFieldX, *code);
+      codeKind = (*code)[0] == '#' || (*code)[0] == '_' ? (*code)[0] : 0;
     }
   }
   return lines.join();

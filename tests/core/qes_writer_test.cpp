@@ -45,6 +45,8 @@ TEST(QesWriter, WithNamesParsesBackToTheSameFields) {
       kQuestionnaire,
       "What is the age ## ##\r\n{Wt} Weight ###.#\r\nAge ## Age ## Age ##\r\n<Y>__",
       "## ### ____ <Y>",
+      // Text after braces the reader drops, touching the code before it.
+      "Bad ##}. a ___ W ##{.x} ## N __}__ n ##}## ##{,}##",
   };
   for (bool autoNames : {true, false}) {
     for (const char* t : texts) {
