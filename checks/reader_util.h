@@ -32,8 +32,11 @@ inline std::string ValueListComment(const std::string& line) {
 // A label set name as a check file gives it. A last '$' or '\xA4' marks the
 // system's own inline and label library sets, so a name read from a file
 // loses them; otherwise the writer would take the set for one of those.
+// Blanks and control characters they leave at the end go too, as the reader
+// trims them from the name written back.
 inline std::string WithoutSetMarkers(std::string name) {
-  while (!name.empty() && (name.back() == '$' || name.back() == '\xA4')) name.pop_back();
+  while (!name.empty() && (name.back() == '$' || name.back() == '\xA4' || static_cast<unsigned char>(name.back()) <= ' '))
+    name.pop_back();
   return name;
 }
 

@@ -126,7 +126,7 @@ TEST(CheckWriter, WritesSettingsInTheirUsualForm) {
        {"BEFORE FILE", "DEFINE v ##.", "DEFINE w .", "DEFINE x #####", "END"},
        {"BEFORE FILE", "  DEFINE v ##.", "  DEFINE w .", "  DEFINE x #####", "END"}},
       {"set names lose the inline and library markers, unused sets are kept",
-       {"LABELBLOCK", "LABEL spare$", "1 One", "END", "LABEL lib\xA4", "2 Two", "END", "END", "AGE",
+       {"LABELBLOCK", "LABEL spare$", "1 One", "END", "LABEL lib\x08$\x08\xA4", "2 Two", "END", "END", "AGE",
         "COMMENT LEGAL USE lib\xA4", "END"},
        {"LABELBLOCK", "  LABEL lib", "    2  Two", "  END", "  LABEL spare", "    1  One", "  END", "END", "AGE",
         "  COMMENT LEGAL USE lib", "END"}},
