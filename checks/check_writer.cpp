@@ -19,8 +19,11 @@ std::string Spaces(int n) { return std::string(static_cast<std::size_t>(std::max
 // A token as the tokenizer reads it back: in double quotes when it is empty
 // (a bare empty token would vanish) or holds a blank or control character
 // (the reader splits at blanks and trims control characters around an
-// unquoted token, but keeps both inside quotes).
-std::string Token(const std::string& s) {
+// unquoted token, but keeps both inside quotes). A check file cannot hold a
+// double quote inside a token; one that came from elsewhere (an imported
+// value label) is written as an apostrophe.
+std::string Token(std::string s) {
+  std::replace(s.begin(), s.end(), '"', '\'');
   const bool blank =
       std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
   if (s.empty() || blank) return "\"" + s + "\"";

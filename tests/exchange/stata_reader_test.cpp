@@ -187,6 +187,7 @@ TEST_F(StataImport, ValueLabelsGoIntoACheckFileThatReadsBack) {
       {"line breaks become blanks", {{1, "One\r\nline"}, {2, "\t"}}, "One  line", true, nullptr},
       {"nothing left to label with", {{1, " "}, {2, "\r\n"}}, nullptr, false, nullptr},
       {"values wider than the field", {{1, "One"}, {-1610612741, "Huge"}}, "One", true, "Huge"},
+      {"double quotes become apostrophes", {{1, "\"  %"}, {2, "He said \"no\""}}, "He said 'no'", true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
