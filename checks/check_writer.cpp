@@ -193,6 +193,18 @@ void WriteInlineSet(const core::ValueLabelSet& set, int indent, bool show, std::
   out[first] = Spaces(indent) + "COMMENT LEGAL" + (show ? " SHOW" : "");
 }
 
+// The COMMENT LEGAL line, without its indent, of a set a field or command
+// names (not an inline one): "labels from" a data file, or USE of a set;
+// "" when the set is not found. `own` is the set the field or command holds.
+std::string NamedLegalLine(const core::TDatafileInfo& df, const std::string& lowerName,
+                           const core::ValueLabelSet* own, bool show) {
+  const std::string tail = show ? " SHOW" : "";
+  if (IsLabelsFromName(lowerName)) return "COMMENT LEGAL " + LabelsFileToken(lowerName, own) + tail;
+  if (const core::ValueLabelSet* set = own ? own : FindSet(df, lowerName))
+    return "COMMENT LEGAL USE " + SetNameToken(WholeSetName(lowerName, set)) + tail;
+  return {};
+}
+
 void WriteCommand(const core::TDatafileInfo& df, const TCheckCmd& c, int n, std::vector<std::string>& out) {
   const std::string i = Spaces(n);
   switch (c.Kind) {
@@ -237,13 +249,8 @@ void WriteCommand(const core::TDatafileInfo& df, const TCheckCmd& c, int n, std:
       if (EndsWith(name, '$')) {
         const core::ValueLabelSet* set = c.LabelSet ? c.LabelSet.get() : FindSet(df, name);
         if (set) WriteInlineSet(*set, n, c.ShowList, out);
-      } else if (IsLabelsFromName(name)) {
-        out.push_back(i + "COMMENT LEGAL " + LabelsFileToken(name, c.LabelSet.get()) +
-                      (c.ShowList ? " SHOW" : ""));
-      } else if (const core::ValueLabelSet* set =
-                     c.LabelSet ? c.LabelSet.get() : FindSet(df, name)) {
-        out.push_back(i + "COMMENT LEGAL USE " + SetNameToken(WholeSetName(name, set)) +
-                      (c.ShowList ? " SHOW" : ""));
+      } else if (std::string line = NamedLegalLine(df, name, c.LabelSet.get(), c.ShowList); !line.empty()) {
+        out.push_back(i + line);
       }
       return;
     }
@@ -458,13 +465,9 @@ void WriteFieldBlock(const core::TDatafileInfo& df, const core::TeField& f, int 
       const core::ValueLabelSet* set = FindSet(df, label);
       if (!set && f.FValueLabelRec) set = f.FValueLabelRec.get();
       if (set) WriteInlineSet(*set, n + 2, f.FShowLegalPickList, out);
-    } else if (IsLabelsFromName(label)) {
-      out.push_back(i + "  COMMENT LEGAL " + LabelsFileToken(label, f.FValueLabelRec.get()) +
-                    (f.FShowLegalPickList ? " SHOW" : ""));
-    } else if (const core::ValueLabelSet* set =
-                   f.FValueLabelRec ? f.FValueLabelRec.get() : FindSet(df, label)) {
-      out.push_back(i + "  COMMENT LEGAL USE " + SetNameToken(WholeSetName(label, set)) +
-                    (f.FShowLegalPickList ? " SHOW" : ""));
+    } else if (std::string line = NamedLegalLine(df, label, f.FValueLabelRec.get(), f.FShowLegalPickList);
+               !line.empty()) {
+      out.push_back(i + "  " + line);
     }
   }
 

@@ -336,10 +336,9 @@ std::optional<TCheckObj::ComLegal> TCheckObj::ReadCommentLegal(const std::string
       if (f >= 0) result.set = df_->FieldList[static_cast<std::size_t>(f)]->FValueLabelRec;
       if (!result.set && f == blockField_) result.set = scratch_.FValueLabelRec;
     }
-    if (!result.set) {  // a LABEL block's name lost its markers when it was read
-      const std::string plain = detail::WithoutSetMarkers(name);
-      for (const auto& set : df_->ValueLabels)
-        if (set && !plain.empty() && Lower(set->name) == plain) result.set = set;
+    if (const std::string plain = detail::WithoutSetMarkers(name); !result.set && !plain.empty()) {
+      for (const auto& set : df_->ValueLabels)  // a LABEL block's name lost its marks when it was read
+        if (set && Lower(set->name) == plain) result.set = set;
     }
     if (!result.set) {
       Report(core::GetText(22740));
