@@ -91,6 +91,10 @@ ExportOptions DefaultExportOptions(const core::TDatafileInfo& df, ExportKind kin
 struct ExportCounters {
   std::int32_t fieldsExported = 0;
   std::int32_t recordsExported = 0;
+  // What the reader of the output must know (a renamed variable, values the
+  // format could not hold exactly): one Windows-1252 sentence each, added to
+  // the closing message in the order given.
+  std::vector<std::string> notes;
 };
 
 }  // namespace quendra::exchange

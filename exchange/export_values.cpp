@@ -106,4 +106,58 @@ bool ReadExportNumber(const std::string& v, double& out) {
   return ec == std::errc() && ptr == buf + n && std::isfinite(out);
 }
 
+bool ReadExportBoolean(const std::string& v, bool& yes) {
+  if (v.size() != 1) return false;
+  switch (v[0]) {
+    case 'Y': case 'y': case '1': yes = true; return true;
+    case 'N': case 'n': case '0': yes = false; return true;
+    default: return false;
+  }
+}
+
+bool ExportNumberIsExact(const std::string& v, double x) {
+  // The digits of `v` without sign, leading zeros and the mark.
+  std::string digits;
+  int decimals = 0;
+  bool afterMark = false;
+  for (char c : v) {
+    if (c >= '0' && c <= '9') {
+      if (!digits.empty() || c != '0') digits += c;
+      if (afterMark) ++decimals;
+    } else if (c == '.' || c == ',') {
+      afterMark = true;
+    }
+  }
+  while (decimals > 0 && !digits.empty() && digits.back() == '0') digits.pop_back(), --decimals;
+  if (digits.size() <= 15) return true;
+  // The double written out with as many decimals as the text has.
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return false;
+  std::string back;
+  for (const char* p = buf; p != end; ++p)
+    if (*p >= '0' && *p <= '9' && (!back.empty() || *p != '0')) back += *p;
+  return back == digits;
+}
+
+void InexactValueCount::Add(const std::string& fieldName) {
+  for (auto& [name, count] : counts_)
+    if (name == fieldName) {
+      ++count;
+      return;
+    }
+  counts_.emplace_back(fieldName, 1);
+}
+
+std::string InexactValueCount::Note(const std::string& what) const {
+  std::string note = what + ": ";
+  bool first = true;
+  for (const auto& [name, count] : counts_) {
+    if (!first) note += ", ";
+    first = false;
+    note += name + " (" + std::to_string(count) + (count == 1 ? " value)" : " values)");
+  }
+  return note + ".";
+}
+
 }  // namespace quendra::exchange

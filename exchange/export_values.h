@@ -7,6 +7,8 @@
 // which give the same answer for the usual form.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quendra::exchange {
 
@@ -30,5 +32,28 @@ void PutExportDateDigits(const ExportDate& date, char* out);
 // (digits divided by a power of ten is then correctly rounded); longer ones
 // go through std::from_chars, with the same result.
 bool ReadExportNumber(const std::string& text, double& out);
+
+// A Boolean field's stored value: Y, y and 1 are yes, N, n and 0 no (every
+// spelling entry accepts). False for an empty value and anything else.
+bool ReadExportBoolean(const std::string& text, bool& yes);
+
+// True when `x`, read from `text` by ReadExportNumber, is exactly the number
+// written there. Only numbers with more than 15 significant digits can
+// differ (123456789012345678 is held as ...680).
+bool ExportNumberIsExact(const std::string& text, double x);
+
+// Counts, per field, the values a format could not hold as written, and
+// gives one note for the closing message naming each field and how many.
+class InexactValueCount {
+ public:
+  void Add(const std::string& fieldName);
+  bool empty() const { return counts_.empty(); }
+  // "Values of more than 15 digits were rounded: ID (3 values), ..." with
+  // `what` standing for the first words.
+  std::string Note(const std::string& what) const;
+
+ private:
+  std::vector<std::pair<std::string, long long>> counts_;  // in the order first met
+};
 
 }  // namespace quendra::exchange

@@ -64,8 +64,10 @@ ExportResult RunExport(core::Interaction& ui, core::TDatafileInfo& df, ExportKin
   }
   result.recordsSkipped = df.NumRecords - result.counters.recordsExported;
   result.status = ExportStatus::Exported;
-  core::InfoMsg(ui, ExportClosingMessage(df.RecFileName, options.outputFile, result.counters.recordsExported,
-                                         result.recordsSkipped));
+  std::string closing = ExportClosingMessage(df.RecFileName, options.outputFile, result.counters.recordsExported,
+                                             result.recordsSkipped);
+  for (const std::string& note : result.counters.notes) closing += "\r\r" + note;
+  core::InfoMsg(ui, closing);
   return result;
 }
 
