@@ -58,6 +58,10 @@ enum NameCase : int { kNameUpper = 0, kNameLower = 1, kNameAsIs = 2 };
 // (A-Z only; any other value leaves it as it is).
 std::string FormatExportFieldName(const std::string& name, int nameCase);
 
+// Bytes of a text export: Windows-1252 as stored, or UTF-8 (with or without
+// a byte-order mark) for readers that expect it.
+enum class TextEncoding : int { Windows1252, Utf8, Utf8Bom };
+
 struct ExportOptions {
   std::string outputFile;         // validated: carries the kind's extension
   bool allRecords = true;         // false: the range fromRecord..toRecord
@@ -73,6 +77,7 @@ struct ExportOptions {
   bool textQualifier = true;      // quote text values
   bool namesInFirstLine = true;
   int nameCase = kNameUpper;      // FormatExportFieldName
+  TextEncoding textEncoding = TextEncoding::Windows1252;
   int stataVersion = 6;           // 4, 6, 7 or 8
   int stataNameCase = 1;          // 0 upper, 1 lower, 2 as is
   int listWidth = 80;             // list of data: line width
