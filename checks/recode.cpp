@@ -37,6 +37,16 @@ struct RecodeAbort {
   std::string message;
 };
 
+// The reader's error report without its heading, which after 23510 would say
+// a second time that the file has errors (and call it a check file).
+std::string ReportBody(const std::string& report, const std::string& fileName) {
+  const std::string heading = "\r\n" + Format(GetText(22794), {fileName}) + "\r\n";
+  if (report.compare(0, heading.size(), heading) != 0) return report;
+  std::size_t start = heading.size();
+  while (report.compare(start, 2, "\r\n") == 0) start += 2;
+  return report.substr(start);
+}
+
 // `value` in fixed notation with `decimals` digits (rounded), without blanks;
 // never depends on the process locale.
 std::string FixedText(double value, int decimals) {
@@ -251,7 +261,8 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
     CheckLoadResult loaded = LoadCheckFile(ui, *a);
     if (!loaded.ok || loaded.errorCount > 0) {
       result.errorReport = loaded.errorText;
-      core::ErrorMsg(ui, Format(GetText(23510), {commands}) + (loaded.errorText.empty() ? "" : "\r\r" + loaded.errorText));
+      core::ErrorMsg(ui, Format(GetText(23510), {commands}) +
+                             (loaded.errorText.empty() ? "" : "\r\r" + ReportBody(loaded.errorText, commands)));
       return result;
     }
   } catch (const std::exception&) {

@@ -524,7 +524,7 @@ const BuiltinText kBuiltinTexts[] = {
     {22726, "Unknown field name in JUMPS block"},
     {22728, "Missing destination field name in AUTOJUMP command"},
     {22730, "Unknown field name in AUTOJUMP command"},
-    {22732, "Unknown command in line"},
+    {22732, "Unknown command"},
     {22733, "Unknown command"},
     {22734, "Unexpected end of COMMENT LEGAL"},
     {22736, "labels in field"},

@@ -67,6 +67,32 @@ TEST_F(CheckFiles, IncludeInsertsTheFileAndReportsEachFilesOwnLines) {
             lines.end());
 }
 
+// The report as the user reads it: each message once, then its line.
+TEST_F(CheckFiles, ErrorMessagesReadOnceBeforeTheirLine) {
+  Write("inc.chk", Chk({"NOSUCH", "END"}));
+  const struct {
+    std::vector<std::string> checks;
+    std::vector<std::string> report;  // after the heading
+  } cases[] = {
+      {{"AGE", "END", "NOSUCH", "  MUSTENTER", "END"}, {"Unknown command in line 3:", "NOSUCH", ""}},
+      {{"AGE", "  COMMENT LABELS", "END"}, {"Unknown command in line 2:", "  COMMENT LABELS", ""}},
+      {{"AGE", "  MUSTENTR", "END"}, {"Unknown command in line 2:", "  MUSTENTR", ""}},
+      {{"BEFORE ENTRY"}, {"Unknown command after BEFORE in line 1:", "BEFORE ENTRY", ""}},
+      {{"include inc.chk"}, {"Unknown command in inc.chk, line 1:", "NOSUCH", ""}},
+  };
+  for (const auto& c : cases) {
+    std::string chk = Write("main.chk", Chk(c.checks));
+    SCOPED_TRACE(c.checks.at(0) + " ...");
+    auto df = MakeDatafile();
+    df->ChkFileName = chk;
+    TCheckObj reader;
+    EXPECT_FALSE(reader.ParseChecks(*df, Chk(c.checks)));
+    std::vector<std::string> expected = {"", "The check file " + chk + " contains the following errors:", "", ""};
+    expected.insert(expected.end(), c.report.begin(), c.report.end());
+    EXPECT_EQ(reader.ErrorLines(), expected);
+  }
+}
+
 TEST_F(CheckFiles, IncludeIsOneLevelSoASelfIncludeCannotLoop) {
   std::string chk = Write("self.chk", Chk({"INCLUDE self.chk", "AGE", "MUSTENTER", "END"}));
   Read r = ReadFile(chk);

@@ -139,6 +139,15 @@ TEST_F(RecodeTest, BadCommandFilesChangeNothing) {
   EXPECT_EQ(LastMessage(missing), Format(GetText(22114), {dir.file("none.chk")}));
 }
 
+// The message names the command file once, then each error with its line.
+TEST_F(RecodeTest, ACommandFileWithErrorsIsNamedOnce) {
+  ScriptedInteraction ui;
+  EXPECT_EQ(Recode(ui, "RECODEBLOCK\r\n  COMMENT X\r\n  AGE = 1\r\nEND\r\nNOSUCH\r\n").status, RecodeStatus::Failed);
+  EXPECT_EQ(LastMessage(ui), "The recode file " + cmd + " has errors and cannot be applied\r\r" +
+                                 "Unknown command in line 2:\r\n  COMMENT X\r\n\r\n"
+                                 "Unknown command in line 5:\r\nNOSUCH\r\n");
+}
+
 TEST_F(RecodeTest, AFailingCommandStopsAndReplacesNothing) {
   struct Case {
     std::string commands, messagePart;
