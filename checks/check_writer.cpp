@@ -71,36 +71,6 @@ std::string LabelsFileToken(const std::string& lowerName, const core::ValueLabel
   return Token(WholeSetName(lowerName, set).substr(12));
 }
 
-// Items of comma text as made by the reader: commas outside double quotes
-// separate; a quoted item loses its quotes ("" inside stands for one quote).
-std::vector<std::string> SplitCommaItems(const std::string& text) {
-  std::vector<std::string> items;
-  if (text.empty()) return items;
-  std::string item;
-  bool quoted = false;
-  for (char c : text) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  items.push_back(item);
-  for (auto& it : items) {
-    if (it.size() >= 2 && it.front() == '"' && it.back() == '"') {
-      std::string inner = it.substr(1, it.size() - 2), out;
-      for (std::size_t i = 0; i < inner.size(); ++i) {
-        out += inner[i];
-        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
-      }
-      it = out;
-    }
-  }
-  return items;
-}
-
 const core::ValueLabelSet* FindSet(const core::TDatafileInfo& df, const std::string& lowerName) {
   for (const auto& set : df.ValueLabels)
     if (set && Lower(set->name) == lowerName) return set.get();
@@ -127,14 +97,17 @@ bool IsIdentChar(char c) {
 }
 
 // "_M" standing alone (not part of a longer name) is the missing value: written
-// as " ." the way users type it.
+// as " ." the way users type it (at the start without the blank, which the
+// reader would trim away). A LET of _M alone stays _M: it empties its target
+// whatever the type, where "." would be an expression checked against it.
 std::string MissingMarkerBack(const std::string& expr) {
+  if (core::UpperCase(expr) == "_M") return expr;
   std::string out;
   for (std::size_t i = 0; i < expr.size(); ++i) {
     bool alone = expr.compare(i, 2, "_M") == 0 && (i == 0 || !IsIdentChar(expr[i - 1])) &&
                  (i + 2 >= expr.size() || !IsIdentChar(expr[i + 2]));
     if (alone) {
-      out += " .";
+      out += out.empty() ? "." : " .";
       ++i;
     } else {
       out += expr[i];

@@ -81,6 +81,36 @@ inline std::string CommaText(const std::vector<std::string>& items) {
   return out;
 }
 
+// Items of comma text as made by the reader: commas outside double quotes
+// separate; a quoted item loses its quotes ("" inside stands for one quote).
+inline std::vector<std::string> SplitCommaItems(const std::string& text) {
+  std::vector<std::string> items;
+  if (text.empty()) return items;
+  std::string item;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  items.push_back(item);
+  for (auto& it : items) {
+    if (it.size() >= 2 && it.front() == '"' && it.back() == '"') {
+      std::string inner = it.substr(1, it.size() - 2), out;
+      for (std::size_t i = 0; i < inner.size(); ++i) {
+        out += inner[i];
+        if (inner[i] == '"' && i + 1 < inner.size() && inner[i + 1] == '"') ++i;
+      }
+      it = out;
+    }
+  }
+  return items;
+}
+
 // "\n" and "\N" become a blank and a line break, as HELP and WRITENOTE show them.
 inline std::string ExpandLineBreaks(const std::string& s) {
   std::string out;

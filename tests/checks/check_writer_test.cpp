@@ -98,6 +98,32 @@ TEST(CheckWriterRoundTrip, RevisingKeepsTopCommentsAndCommentEntries) {
   EXPECT_EQ(CheckModelDifference(*first.df, *second.df), "");
 }
 
+// The missing value in a LET: written, read and written again to the same
+// bytes, and read back to the same expression.
+TEST(CheckWriterRoundTrip, LetWithTheMissingValueIsWrittenTheSameWayTwice) {
+  const struct {
+    const char* let;
+    const char* written;
+    const char* readBack;  // the expression read from the written file
+  } cases[] = {
+      {"LET CIGS = _M", "    LET CIGS=_M", "_M"},
+      {"CIGS = _m", "    CIGS=_m", "_m"},
+      {"LET CIGS = _M + 1", "    LET CIGS=. + 1", ". + 1"},
+      {"LET CIGS = IF(AGE = _M, 1, 2)", "    LET CIGS=IF(AGE =  ., 1, 2)", "IF(AGE =  ., 1, 2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.let);
+    Model first = Read(Chk({"AGE", "AFTER ENTRY", c.let, "END", "END"}), false);
+    ASSERT_TRUE(first.ok && first.errors == 0) << first.report;
+    const std::string written = CheckFileText(*first.df);
+    EXPECT_NE(written.find(std::string("\r\n") + c.written + "\r\n"), std::string::npos) << written;
+    Model second = Read(written, false);
+    ASSERT_TRUE(second.ok && second.errors == 0) << second.report;
+    EXPECT_EQ(second.df->GetField("AGE")->FAfterCmds->Items.at(0).LetExpr, c.readBack);
+    EXPECT_EQ(CheckFileText(*second.df), written);
+  }
+}
+
 // The written form of single settings, as users read it in the check file.
 struct FormCase {
   const char* what;

@@ -38,6 +38,14 @@ expect 0 "the rewritten file reads without errors" -- "$cli" check clinic.rec
 expect 0 "second rewrite" -- "$cli" check clinic.rec --write second.chk
 cmp -s second.chk first.chk || fail "writing again gives the same bytes"
 
+# A LET of the missing value alone keeps its form: written twice to the same bytes.
+printf 'AGE\r\n  AFTER ENTRY\r\n    LET AGE = _M\r\n  END\r\nEND\r\n' >clinic.chk
+expect 0 "write a LET of _M" -- "$cli" check clinic.rec --write let1.chk
+grep -q '^    LET AGE=_M'$'\r''$' let1.chk || fail "LET of _M written as LET AGE=_M"
+cp let1.chk clinic.chk
+expect 0 "write it again" -- "$cli" check clinic.rec --write let2.chk
+cmp -s let1.chk let2.chk || fail "a LET of _M is written the same way twice"
+
 # A check file with errors is listed and nothing is written.
 printf 'AGE\r\n  RANGE 1\r\nEND\r\n' >clinic.chk
 expect 1 "errors are findings" -- "$cli" check clinic.rec --write bad.chk
