@@ -43,7 +43,7 @@ bool PackCommand(DocFlowContext& context) {
 
 bool CompressCommand(DocFlowContext& context) {
   std::string rec = AskDataFile(context, 1516);
-  return !rec.empty() && core::CompressDataFile(*context.ui, rec).status == core::ToolStatus::Done;
+  return !rec.empty() && checks::CompressKeepingCheckValues(*context.ui, rec).status == core::ToolStatus::Done;
 }
 
 bool EditLabelCommand(DocFlowContext& context) {

@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include <optional>
+#include <vector>
+
 #include "core/datafile.h"
 #include "core/interaction.h"
+#include "core/tools/compress.h"
 
 namespace quendra::checks {
 
@@ -23,5 +27,19 @@ RenameCheckChoice ChooseCheckFileForRename(core::Interaction& ui, core::TDatafil
 // Shows 21110, 20800 or 21104 (each followed by 21102), 21108 when the index
 // cannot be written, 21106 on success.
 bool RebuildIndex(core::Interaction& ui, core::TDatafileInfo& df);
+
+// The widest value the checks of df (as read) name for each field: missing
+// values, range limits, legal values, jump values and the codes of its value
+// labels (also those of COMMENT LEGAL commands in its entry blocks).
+std::vector<core::NamedWidth> NamedCheckWidths(const core::TDatafileInfo& df);
+
+// Reads the check file beside df (opened) and gives NamedCheckWidths. A
+// check file with errors warns with 23614 and 23610 (OK goes on with what was
+// read, Cancel gives nullopt). No check file: nothing is named.
+std::optional<std::vector<core::NamedWidth>> CheckFileWidths(core::Interaction& ui, core::TDatafileInfo& df);
+
+// Compress that keeps every field wide enough for the values its check file
+// names, so the check file still reads without errors afterwards.
+core::CompressResult CompressKeepingCheckValues(core::Interaction& ui, const std::string& recFileName);
 
 }  // namespace quendra::checks

@@ -682,6 +682,8 @@ const BuiltinText kBuiltinTexts[] = {
     {23606, "Data file %s compressed by narrowing input fields to fit current data.~~Original data file renamed to %s"},
     {23608, "Compress data will narrow input fields to the width of current data.~Use 'Pack data file' to delete records."},
     {23610, "Continue?"},
+    {23612, "Fields kept wide enough for the values their check file names: %s."},
+    {23614, "The check file %s has errors, so the values it names cannot all be kept: fields may become too narrow for them."},
     {23800, "Change field names of %s"},
     {23802, "Field name"},
     {23804, "New field name"},

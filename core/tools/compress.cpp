@@ -1,6 +1,7 @@
 #include "core/tools/compress.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/crypto.h"
@@ -35,7 +36,7 @@ class ProgressScope {
 
 }  // namespace
 
-CompressResult CompressDataFile(Interaction& ui, const std::string& rec) {
+CompressResult CompressDataFile(Interaction& ui, const std::string& rec, const NamedWidthsFn& namedWidths) {
   CompressResult result;
   if (WarningDlg(ui, GetText(23608) + "\r\r" + GetText(23610)) != mbOK) {
     result.status = ToolStatus::Cancelled;
@@ -51,6 +52,15 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec) {
     // Without the password the encrypted values cannot be measured.
     ErrorMsg(ui, Format(GetText(20108), {rec}) + "\r" + GetText(23604));
     return result;
+  }
+  std::vector<NamedWidth> named;
+  if (namedWidths) {
+    std::optional<std::vector<NamedWidth>> widths = namedWidths(ui, *df);
+    if (!widths) {
+      result.status = ToolStatus::Cancelled;
+      return result;
+    }
+    named = std::move(*widths);
   }
   auto newDf = NewDataFileInfo();
   if (!newDf) {
@@ -95,17 +105,24 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec) {
       f->FFieldText.clear();
       f->FOriginalQuest = f->FQuestion;
       if (f->Felttype != ftQuestion && widest[i] > 0) {
-        std::size_t w = widest[i];
-        if (f->Felttype == ftCrypt) {
-          f->FCryptEntryLength = static_cast<std::uint8_t>(std::min<std::size_t>(w, kMaxCryptEntryLength));
-          w = static_cast<std::size_t>(Base64Length(static_cast<int>(w)));
-        }
-        // A float keeps room for its decimals and point.
-        if (f->Felttype == ftFloat && f->FNumDecimals > 0)
-          w = std::max<std::size_t>(w, f->FNumDecimals + 2u);
-        w = std::min<std::size_t>(w, f->FLength);
+        const NamedWidth kept = i < named.size() ? named[i] : NamedWidth{};
+        auto narrowed = [&f](std::size_t w) {
+          std::uint8_t entry = f->FCryptEntryLength;
+          if (f->Felttype == ftCrypt) {
+            entry = static_cast<std::uint8_t>(std::min<std::size_t>(w, kMaxCryptEntryLength));
+            w = static_cast<std::size_t>(Base64Length(static_cast<int>(w)));
+          }
+          // A float keeps room for its decimals and point.
+          if (f->Felttype == ftFloat && f->FNumDecimals > 0)
+            w = std::max<std::size_t>(w, f->FNumDecimals + 2u);
+          return std::pair{std::min<std::size_t>(w, f->FLength), entry};
+        };
+        const auto [w, entry] = narrowed(std::max(widest[i], kept.width));
+        if (w > narrowed(widest[i]).first)
+          result.keptWider.push_back(Trim(f->FName) + ", " + std::to_string(w) + " characters for " + kept.value);
         if (w != f->FLength) ++result.narrowedFields;
         f->FLength = static_cast<std::uint8_t>(w);
+        f->FCryptEntryLength = entry;
       }
       newDf->FieldList.push_back(std::move(f));
     }
@@ -157,7 +174,13 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec) {
   if (std::string index = IndexFileOf(rec); !index.empty()) RemoveFileQuietly(index);
   result.status = ToolStatus::Done;
   result.oldFileName = old;
-  InfoMsg(ui, Format(GetText(23606), {rec, old}));
+  std::string message = Format(GetText(23606), {rec, old});
+  if (!result.keptWider.empty()) {
+    std::string list;
+    for (const auto& item : result.keptWider) list += (list.empty() ? "" : "; ") + item;
+    message += "\r\r" + Format(GetText(23612), {list});
+  }
+  InfoMsg(ui, message);
   return result;
 }
 
