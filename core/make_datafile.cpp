@@ -119,6 +119,11 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
     ErrorMsg(ui, Format(GetText(20406), {qes}));
     return result;
   }
+  // Lines a data file cannot store are refused before any parsing (and before the label is asked).
+  if (int line = FirstNonBlankLineAfter(*text, kMaxStoredPosition)) {
+    ErrorMsg(ui, UnstorableLineMessage(qes, line));
+    return result;
+  }
 
   std::string label;
   if (request.label) {

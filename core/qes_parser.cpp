@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/clock.h"
@@ -98,10 +99,20 @@ std::string TrimUpperName(const std::string& name) { return UpperAnsi(Trim(name)
 // does not compare every new name with every field.
 using NameSet = std::unordered_set<std::string>;
 
+// Where earlier walks through the numbered candidates of a name ended. Names
+// are only ever added while a questionnaire is parsed, so a candidate taken
+// once stays taken and the next walk from the same name can start where the
+// last one ended: many questions of one name cost no more than one each.
+struct NameWalks {
+  std::unordered_map<std::string, std::string> reached;  // first candidate -> last one reached
+  NameSet exhausted;             // first candidates whose walk came round again
+  long long nextDummy = 1000;    // DUMMY numbers below it are taken
+};
+
 // `scratch` (optional) holds one field: it lets MakeUniqueName step to the
 // next candidate without comparing with every field made so far.
 std::string MakeName(const std::string& question, const TDatafileInfo& df, int nameCase,
-                     const NameSet* taken, TDatafileInfo* scratch) {
+                     const NameSet* taken, TDatafileInfo* scratch, NameWalks* walks = nullptr) {
   std::string q = SpellDanish(question.empty() ? std::string(" ") : question);
   std::string name;
   if (!df.AutoFieldNames && !IsBlankText(q)) {
@@ -147,18 +158,14 @@ std::string MakeName(const std::string& question, const TDatafileInfo& df, int n
   };
   // The numbered candidates run out after 999 (and DUMMY999 leads back to
   // DUMMY1): when a candidate comes round again, a free higher DUMMY number is used.
+  const std::string first = name;
+  bool cameRound = walks && walks->exhausted.count(first) > 0;
+  if (walks && !cameRound)
+    if (auto it = walks->reached.find(first); it != walks->reached.end()) name = it->second;
   NameSet visited;
-  while (isTaken(name)) {
+  while (!cameRound && isTaken(name)) {
     if (!visited.insert(TrimUpperName(name)).second) {
-      for (long long n = 1000;; ++n) {
-        std::string candidate = "DUMMY" + std::to_string(n);
-        if (candidate.size() > static_cast<std::size_t>(kMaxFieldNameLength))
-          candidate = "D" + std::to_string(n);
-        if (!isTaken(candidate)) {
-          name = candidate;
-          break;
-        }
-      }
+      cameRound = true;
       break;
     }
     if (taken && scratch) {
@@ -167,6 +174,21 @@ std::string MakeName(const std::string& question, const TDatafileInfo& df, int n
     } else if (MakeUniqueName(name, df, kMaxFieldNameLength)) {
       break;
     }
+  }
+  if (cameRound) {
+    for (long long n = walks ? walks->nextDummy : 1000;; ++n) {
+      std::string candidate = "DUMMY" + std::to_string(n);
+      if (candidate.size() > static_cast<std::size_t>(kMaxFieldNameLength))
+        candidate = "D" + std::to_string(n);
+      if (!isTaken(candidate)) {
+        name = candidate;
+        if (walks) walks->nextDummy = n;
+        break;
+      }
+    }
+    if (walks) walks->exhausted.insert(first);
+  } else if (walks) {
+    walks->reached[first] = name;
   }
   name = Trim(name);
   if (nameCase == 0)
@@ -221,9 +243,11 @@ bool StartsWith(const std::string& s, std::string_view prefix) {
   return s.size() >= prefix.size() && std::string_view(s).substr(0, prefix.size()) == prefix;
 }
 
-Code ReadBracketCode(const std::string& rest, std::size_t p, bool datesTo10) {
+// `line` from `from` on is the unread rest of the line; its code starts at p.
+Code ReadBracketCode(const std::string& line, std::size_t from, std::size_t p, bool datesTo10) {
+  const std::string& rest = line;
   Code c;
-  std::size_t close = rest.find('>');
+  std::size_t close = rest.find('>', from);
   if (close == std::string::npos || close < p) {
     c.error = 20432;
     c.makeField = false;
@@ -289,10 +313,10 @@ Code ReadBracketCode(const std::string& rest, std::size_t p, bool datesTo10) {
   return c;
 }
 
-Code ReadCode(const std::string& rest, std::size_t p, bool datesTo10) {
+Code ReadCode(const std::string& rest, std::size_t from, std::size_t p, bool datesTo10) {
   Code c;
   char first = rest[p];
-  if (first == '<') return ReadBracketCode(rest, p, datesTo10);
+  if (first == '<') return ReadBracketCode(rest, from, p, datesTo10);
   std::size_t e = p;
   if (first == '_') {
     while (e < rest.size() && rest[e] == '_') ++e;
@@ -407,7 +431,7 @@ class Parser {
   }
 
   std::string name(const std::string& q) {
-    return MakeName(q, df_, settings_.nameCase, &taken_, scratch_.get());
+    return MakeName(q, df_, settings_.nameCase, &taken_, scratch_.get(), &walks_);
   }
 
   // Label fields of at most 80 characters each.
@@ -429,30 +453,33 @@ class Parser {
     }
   }
 
+  // The line is read from an offset (not shortened code by code), so a long
+  // line with many codes costs its length once.
   void parseLine(const std::string& lineText, int line, int y) {
     if (IsBlankText(lineText)) return;
-    std::string rest = lineText;
     int x = 20, col = 1;
-    while (!rest.empty()) {
-      std::size_t p = rest.find_first_of("#_<");
+    std::size_t from = 0;
+    while (from < lineText.size()) {
+      std::size_t p = lineText.find_first_of("#_<", from);
       if (p == std::string::npos) {
+        std::string rest = lineText.substr(from);
         if (!IsBlankText(rest)) addLabels(rest, line, y, x, col);
         return;
       }
-      Code code = ReadCode(rest, p, settings_.datesTo10);
+      Code code = ReadCode(lineText, from, p, settings_.datesTo10);
       if (code.error != 0) addError(code.error, line, lineText);
       if (code.dropRest) return;
       if (code.makeField) {
-        std::string q = rest.substr(0, p);
+        std::string q = lineText.substr(from, p - from);
         // A question too long to keep goes first as labels, so no text is lost.
         if (q.size() > static_cast<std::size_t>(kMaxQuestionLength)) {
           std::size_t cut = q.size() - kMaxQuestionLength;
           addLabels(q.substr(0, cut), line, y, x, col);
           q.erase(0, cut);
         }
-        addField(q, rest.substr(p, code.size), code, line, y, x, col);
+        addField(q, lineText.substr(p, code.size), code, line, y, x, col);
       }
-      rest.erase(0, p + code.size);
+      from = p + code.size;
     }
   }
 
@@ -524,6 +551,7 @@ class Parser {
   const QesSettings& settings_;
   const TextMeasure& measure_;
   NameSet taken_;
+  NameWalks walks_;
   std::unique_ptr<TDatafileInfo> scratch_;  // null when no data file record is free
   std::string report_;
   bool error_ = false;
@@ -534,6 +562,23 @@ class Parser {
 
 std::string MakeFieldName(const std::string& question, const TDatafileInfo& df, int nameCase) {
   return MakeName(question, df, nameCase, nullptr, nullptr);
+}
+
+int FirstNonBlankLineAfter(const std::string& text, int last) {
+  int line = 1;
+  bool blank = true;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (!blank && line > last) return line;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++line;
+      blank = true;
+    } else if (static_cast<unsigned char>(c) > ' ') {
+      blank = false;
+    }
+  }
+  return !blank && line > last ? line : 0;
 }
 
 bool ParseQuestionnaire(TDatafileInfo& df, std::string& text, const QesSettings& settings,

@@ -35,6 +35,12 @@ struct QesSettings {
 bool ParseQuestionnaire(TDatafileInfo& df, std::string& text, const QesSettings& settings,
                         const TextMeasure& measure);
 
+// The first line (1-based, lines ending in CR, LF or CR LF) after line `last`
+// that is not blank, 0 when there is none. A questionnaire with such a line
+// makes a field (or an error) on a line beyond `last`: a caller that cannot
+// store such lines refuses it before parsing. Reads the text once.
+int FirstNonBlankLineAfter(const std::string& text, int last);
+
 // A field name of at most 10 characters for question text `question`, unique
 // among the fields already in df.FieldList (trimmed, no padding).
 std::string MakeFieldName(const std::string& question, const TDatafileInfo& df,

@@ -116,6 +116,8 @@ TEST_F(MakeDataFileTest, RefusedQuestionnairesMakeNoFile) {
       {"Age ##.\r\n", MakeStatus::ParseErrors, ""},
       {"Only a heading\r\n", MakeStatus::Failed, Format(GetText(20414), {"@Q@"})},
       {longForm, MakeStatus::Failed, UnstorableLineMessage("@Q@", 1000)},
+      // refused before it is parsed: the error of line 1 is never reached
+      {"Age ##.\r\n" + longForm, MakeStatus::Failed, UnstorableLineMessage("@Q@", 1001)},
   };
   for (const Case& c : cases) {
     Write(qes_, c.qes);

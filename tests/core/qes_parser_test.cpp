@@ -341,6 +341,33 @@ TEST(QesParser, ExhaustedNumberedNamesStillEnd) {
   EXPECT_EQ(MakeFieldName("x ##", *df), "X1");
 }
 
+// Questions of the same name go on from where the last one of that name
+// ended, yet a number a later question took in between is still passed over.
+TEST(QesParser, RepeatedNamesSkipNumbersTakenInBetween) {
+  QesSettings asTyped;
+  asTyped.nameCase = 2;
+  Parsed p = Parse("Age ##\r\nAge ##\r\n{Age3} ##\r\nAGE ##\r\nAge ##\r\nAge ##\r\n{Age5} ##\r\n", asTyped);
+  ASSERT_TRUE(p.ok) << p.report;
+  const char* expected[] = {"Age", "Age1", "Age3", "AGE2", "Age4", "Age5", "Age6"};
+  ASSERT_EQ(p.size(), std::size(expected));
+  for (std::size_t i = 0; i < p.size(); ++i) EXPECT_EQ(p.at(i).FName, expected[i]) << i;
+}
+
+TEST(QesParser, FirstNonBlankLineAfterALimit) {
+  const struct {
+    std::string text;
+    int last;
+    int expected;
+  } cases[] = {
+      {"a\r\nb\r\nc\r\n", 2, 3},
+      {"a\r\nb\r\n \t\r\n\r\n", 2, 0},    // blank lines beyond the limit make nothing
+      {"a\nb\rc\r\n\r\n  d", 3, 5},          // every kind of line end counts one line
+      {"a\r\n\r\nb", 1, 3},                  // the last line without a line end
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstNonBlankLineAfter(c.text, c.last), c.expected) << c.text;
+}
+
 // Another developer's check file relies on these names and types.
 TEST(QesParser, ExampleClinicQuestionnaire) {
   std::ifstream in(std::string(QUENDRA_SOURCE_DIR) + "/examples/clinic.qes", std::ios::binary);
