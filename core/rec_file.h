@@ -23,6 +23,14 @@ constexpr char kEofMark = 26;
 // 22126 (missing) or 22104 + 20208 (cannot be opened) and returns false.
 bool CheckFileCanOpen(Interaction& ui, const std::string& fileName);
 
+// The marks of a header line ("VLAB", the password check value), read only
+// before its "Filelabel: ": a label holding " VLAB" or "~kq:" marks nothing.
+struct HeaderMarks {
+  bool vlab = false;       // field names are the first word of each question
+  std::string checkValue;  // between "~kq:" and ":kq~"; empty: no password
+};
+HeaderMarks ReadHeaderMarks(const std::string& headerLine);
+
 enum class CreateResult { Created, Cancelled, Failed };
 
 // Writes the header and field lines of a new, empty data file df.RecFileName

@@ -207,6 +207,17 @@ std::int64_t CountRecords(TDatafileInfo& df) {
   return s / df.RecLength;
 }
 
+HeaderMarks ReadHeaderMarks(const std::string& headerLine) {
+  HeaderMarks marks;
+  const std::string head = headerLine.substr(0, UpperCase(headerLine).find("FILELABEL: "));
+  marks.vlab = head.find(" VLAB") != std::string::npos;
+  if (std::size_t p1 = head.find("~kq:"); p1 != std::string::npos) {
+    std::size_t p2 = head.find(":kq~", p1 + 4);
+    if (p2 != std::string::npos) marks.checkValue = head.substr(p1 + 4, p2 - p1 - 4);
+  }
+  return marks;
+}
+
 bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
   const std::string& name = df.RecFileName;
   df.FieldList.clear();
@@ -232,12 +243,9 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
     if (!ReadIntToken(header, pos, fieldCount) || fieldCount < 0)
       return OpenFailed(ui, df, Format(GetText(20112), {name}));
   }
-  bool vlab = header.find(" VLAB") != std::string::npos;
-  std::string checkValue;
-  if (std::size_t p1 = header.find("~kq:"); p1 != std::string::npos) {
-    std::size_t p2 = header.find(":kq~", p1 + 4);
-    if (p2 != std::string::npos) checkValue = header.substr(p1 + 4, p2 - p1 - 4);
-  }
+  const HeaderMarks marks = ReadHeaderMarks(header);
+  const bool vlab = marks.vlab;
+  const std::string& checkValue = marks.checkValue;
   std::string fileLabel;
   if (std::size_t p = UpperCase(header).find("FILELABEL: "); p != std::string::npos)
     fileLabel = header.substr(p + 11, kMaxFileLabelLength);

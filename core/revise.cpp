@@ -69,7 +69,7 @@ std::optional<bool> HeaderUsesVlab(const std::string& recFileName) {
   if (!in) return std::nullopt;
   std::string line;
   std::getline(in, line);
-  return line.find(" VLAB") != std::string::npos;
+  return ReadHeaderMarks(line).vlab;
 }
 
 std::string_view TrimView(std::string_view s) {

@@ -127,10 +127,9 @@ ToolStatus CopyDataFileStructure(Interaction& ui, const CopyStructureRequest& re
     ++count;
   }
   std::string header = std::to_string(count) + " 1";
-  if (oldHeader.find(" VLAB") != std::string::npos) header += " VLAB";
-  std::size_t kq = oldHeader.find("~kq:");
-  std::size_t kqEnd = kq == std::string::npos ? kq : oldHeader.find(":kq~", kq);
-  if (kqEnd != std::string::npos) header += " " + oldHeader.substr(kq, kqEnd + 4 - kq);
+  const HeaderMarks marks = ReadHeaderMarks(oldHeader);
+  if (marks.vlab) header += " VLAB";
+  if (!marks.checkValue.empty()) header += " ~kq:" + marks.checkValue + ":kq~";
   std::string label = Trim(request.newLabel).substr(0, std::min<std::size_t>(Trim(request.newLabel).size(), kMaxFileLabelLength));
   if (!label.empty()) header += " Filelabel: " + label;
   std::string chkOld = df->HasCheckFile ? df->ChkFileName : CompanionFile(oldName, ".chk");

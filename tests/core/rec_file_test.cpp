@@ -313,6 +313,57 @@ TEST(RecFile, FieldLineTypesAreInterpreted) {
   EXPECT_TRUE(ui.passwordRequests.empty());
 }
 
+// The header's marks stand before its label; words of the label are no marks.
+TEST(RecFile, HeaderMarksAreReadBeforeTheLabelOnly) {
+  struct HeaderCase {
+    const char* header;
+    bool vlab;
+    const char* checkValue;
+    const char* label;
+  };
+  const HeaderCase cases[] = {
+      {"1 1", false, "", ""},
+      {"1 1 VLAB", true, "", ""},
+      {"1 1 Filelabel: Wave VLAB 2", false, "", "Wave VLAB 2"},
+      {"1 1 VLAB Filelabel: Wave VLAB 2", true, "", "Wave VLAB 2"},
+      {"1 1 filelabel: a VLAB", false, "", "a VLAB"},
+      {"1 1 Filelabel: x ~kq:abc:kq~", false, "", "x ~kq:abc:kq~"},
+      {"1 1 VLAB ~kq:abc:kq~ Filelabel: y ~kq:def:kq~ VLAB", true, "abc", "y ~kq:def:kq~ VLAB"},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const HeaderMarks marks = ReadHeaderMarks(c.header);
+    EXPECT_EQ(marks.vlab, c.vlab);
+    EXPECT_EQ(marks.checkValue, c.checkValue);
+    const std::string path = dir.file("h.rec");
+    WriteBytes(path, std::string(c.header) + "\r\n#N            1   1  30   3   1   0   2 112 N Number\r\n");
+    ScriptedInteraction ui;
+    auto df = NewDataFileInfo();
+    df->RecFileName = path;
+    ASSERT_TRUE(OpenDataFile(ui, *df));
+    EXPECT_EQ(df->AutoFieldNames, !c.vlab);
+    EXPECT_EQ(df->FieldList[0]->FVariableLabel, c.vlab ? "Number" : "N Number");
+    EXPECT_EQ(df->FileLabel, c.label);
+  }
+}
+
+TEST(RecFile, LabelNamingAMarkKeepsAutomaticNames) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  auto made = NewDataFileInfo();
+  made->RecFileName = dir.file("v.rec");
+  made->FileLabel = "Wave VLAB 2";
+  made->FieldList.push_back(MakeField("AGE", ftInteger, 2, "Age in years"));
+  ASSERT_EQ(CreateDataFile(ui, *made), CreateResult::Created);
+  auto df = NewDataFileInfo();
+  df->RecFileName = made->RecFileName;
+  ASSERT_TRUE(OpenDataFile(ui, *df));
+  EXPECT_TRUE(df->AutoFieldNames);
+  EXPECT_EQ(df->FileLabel, "Wave VLAB 2");
+  EXPECT_EQ(df->FieldList[0]->FVariableLabel, "Age in years");
+}
+
 TEST(RecFile, CheckFileCanOpenNamesTheProblem) {
   ScratchDir dir;
   ScriptedInteraction ui;
