@@ -78,8 +78,7 @@ bool ReadExportNumber(const std::string& v, double& out) {
   for (; i < v.size(); ++i) {
     const char c = v[i];
     if (c >= '0' && c <= '9') {
-      digits = digits * 10 + (c - '0');
-      ++count;
+      if (++count <= 15) digits = digits * 10 + (c - '0');  // longer ones take the slow path below
       if (after >= 0) ++after;
       else ++before;
     } else if ((c == '.' || c == ',') && after < 0) {

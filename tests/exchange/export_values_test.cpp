@@ -88,5 +88,38 @@ TEST(ExportValues, NumbersAgreeWithFromCharsBitForBit) {
   }
 }
 
+TEST(ExportValues, EverySpellingOfYesAndNoAndNothingElse) {
+  const struct {
+    const char* text;
+    bool read, yes;
+  } cases[] = {{"Y", true, true},   {"y", true, true},   {"1", true, true},   {"N", true, false},
+               {"n", true, false},  {"0", true, false},  {"", false, false},  {" ", false, false},
+               {"T", false, false}, {"F", false, false}, {"2", false, false}, {"YY", false, false},
+               {"Yes", false, false}, {"10", false, false}, {" 1", false, false}};
+  for (const auto& c : cases) {
+    bool yes = !c.yes;
+    EXPECT_EQ(ReadExportBoolean(c.text, yes), c.read) << '"' << c.text << '"';
+    if (c.read) EXPECT_EQ(yes, c.yes) << c.text;
+  }
+}
+
+TEST(ExportValues, NumbersADoubleCannotHoldAreFound) {
+  const struct {
+    const char* text;
+    bool exact;
+  } cases[] = {
+      {"123456789012345", true},       {"-999999999999999", true},     {"1234567890123456", true},
+      {"9007199254740992", true},      {"9007199254740993", false},    {"123456789012345678", false},
+      {"-123456789012345678", false},  {"100000000000000000", true},   {"000000000000000000012", true},
+      {"1234567890123.45", true},      {"12345678901234567,5", false}, {"1.50000000000000000000", true},
+      {"0.1", true},                   {"0.30000000000000004", true},  {"0.12345678901234567890", false},
+      {"99999999999999999", false},    {"0", true},                    {"-0.0", true}};
+  for (const auto& c : cases) {
+    double x = 0;
+    ASSERT_TRUE(ReadExportNumber(c.text, x)) << c.text;
+    EXPECT_EQ(ExportNumberIsExact(c.text, x), c.exact) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quendra::exchange
