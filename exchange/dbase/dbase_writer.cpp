@@ -139,6 +139,19 @@ void DBaseWriter::WriteRecord(ExportContext& context) {
         p += 8;
         break;
       }
+      case 'L': {
+        // Readers take T, F and ? (unknown) only, whichever spelling of yes or no was stored.
+        bool yes = false;
+        if (!v.empty() && !ReadExportBoolean(v, yes))
+          throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s is not a yes/no value "
+                                                   "(Y, N, 1 or 0).~Export terminates.",
+                                                   {v, std::to_string(context.df.CurRecord), core::Trim(f.FName)})));
+        if (width == 0) break;
+        *p = v.empty() ? '?' : yes ? 'T' : 'F';
+        std::memset(p + 1, ' ', width - 1);
+        p += width;
+        break;
+      }
       default: {
         const std::size_t n = std::min(v.size(), width);
         std::memcpy(p, v.data(), n);

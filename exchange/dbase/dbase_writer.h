@@ -1,7 +1,8 @@
 #pragma once
 // dBase III table export (.dbf): a 32-byte header, one 32-byte descriptor per
 // field, then fixed-width records; numbers, texts, dates (yyyymmdd) and
-// logicals. The record count in the header is the number actually written.
+// logicals (T, F, or ? when empty). The record count in the header is the
+// number actually written.
 
 #include <memory>
 #include <string>

@@ -5,7 +5,9 @@
 #include "core/field.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/excel/excel_values.h"
 #include "exchange/export_error.h"
+#include "exchange/export_values.h"
 
 namespace quendra::exchange {
 namespace {
@@ -160,6 +162,7 @@ bool ExcelWriter::Begin(ExportContext& context) {
     ++context.counters.fieldsExported;
   }
   row_ = 0;
+  asText_ = InexactValueCount();
   return true;
 }
 
@@ -180,19 +183,37 @@ void ExcelWriter::WriteRecord(ExportContext& context) {
     switch (f->Felttype) {
       case core::ftInteger:
       case core::ftIdNum:
-      case core::ftFloat:
-        if (!v.empty()) xls_.WriteNumber(row_, col, core::TextToFloat(v));
+      case core::ftFloat: {
+        if (v.empty()) break;
+        double x = 0;
+        if (!ReadExportNumber(v, x)) FailOnValue(context, *f, v, "is not a number.");
+        if (ExceedsExcelDigits(v)) {
+          xls_.WriteLabel(row_, col, v);
+          asText_.Add(core::Trim(f->FName));
+        } else {
+          xls_.WriteNumber(row_, col, x);
+        }
         break;
-      case core::ftBoolean: xls_.WriteBoolean(row_, col, v == "Y" || v == "y"); break;
+      }
+      case core::ftBoolean: {
+        // Empty is false, as in every 2.x sheet written so far.
+        bool yes = false;
+        if (!v.empty() && !ReadExportBoolean(v, yes)) FailOnValue(context, *f, v, "is not a yes/no value (Y, N, 1 or 0).");
+        xls_.WriteBoolean(row_, col, yes);
+        break;
+      }
       default:
         if (core::IsDateType(f->Felttype)) {
           if (v.empty()) break;
-          std::string check = v;
-          if (!core::IsValidDate(check, f->Felttype))
+          ExportDate date;
+          if (!ReadExportDate(v, f->Felttype, date))
             throw ExportError(0, core::WithLineBreaks(core::Format("Illegal date found in record # %d, field %s~Export terminates.",
                                                      {std::to_string(context.df.CurRecord), core::Trim(f->FName)})));
+          double serial = 0;
+          if (!ExcelSerialDate(date, serial))
+            FailOnValue(context, *f, v, "is before 1 January 1900, which Excel cannot show as a date.");
           xls_.SetFormat(0, DateFormatIndex(*f));
-          xls_.WriteNumber(row_, col, core::DateForImportExport(v, f->Felttype, f->FLength));
+          xls_.WriteNumber(row_, col, serial);
           xls_.SetFormat(0, 0);
         } else {
           xls_.WriteLabel(row_, col, v);
@@ -202,6 +223,16 @@ void ExcelWriter::WriteRecord(ExportContext& context) {
   ++context.counters.recordsExported;
 }
 
-void ExcelWriter::Finish(ExportContext&) { xls_.Close(); }
+void ExcelWriter::Finish(ExportContext& context) {
+  xls_.Close();
+  if (!asText_.empty()) context.counters.notes.push_back(asText_.Note(kExcelDigitsNote));
+}
+
+void ExcelWriter::FailOnValue(const ExportContext& context, const core::TeField& f, const std::string& v,
+                              const char* why) {
+  throw ExportError(0, core::WithLineBreaks(core::Format(std::string("Value %s in record # %d, field %s ") + why +
+                                                             "~Export terminates.",
+                                                         {v, std::to_string(context.df.CurRecord), core::Trim(f.FName)})));
+}
 
 }  // namespace quendra::exchange

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "exchange/export_values.h"
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
 
@@ -49,7 +50,8 @@ class XlsWriter {
 
 // Export kind 2: a header row of field names, then one row per record;
 // numbers and dates as numeric cells (dates with a date format), texts as
-// label cells, Booleans as Boolean cells.
+// label cells, Booleans as Boolean cells. Numbers of more digits than Excel
+// keeps go out as label cells, named in a note of the closing message.
 class ExcelWriter : public ExportWriter {
  public:
   bool Begin(ExportContext& context) override;
@@ -57,8 +59,12 @@ class ExcelWriter : public ExportWriter {
   void Finish(ExportContext& context) override;
 
  private:
+  [[noreturn]] static void FailOnValue(const ExportContext& context, const core::TeField& f, const std::string& v,
+                                       const char* why);
+
   XlsWriter xls_;
   int row_ = 0;
+  InexactValueCount asText_;  // numbers written as labels, per field
 };
 
 }  // namespace quendra::exchange

@@ -7,6 +7,7 @@
 #include "core/codepage.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/excel/excel_values.h"
 #include "exchange/export_values.h"
 #include "exchange/export_error.h"
 
@@ -83,6 +84,7 @@ bool XlsxWriter::Begin(ExportContext& context) {
     ++context.counters.fieldsExported;
   }
   row_ = 0;
+  asText_ = InexactValueCount();
   return true;
 }
 
@@ -105,19 +107,28 @@ void XlsxWriter::WriteRecord(ExportContext& context) {
       case Rule::Number: {
         double x = 0;
         if (!ReadExportNumber(v, x)) fail("is not a number.");
-        e = worksheet_write_number(sheet_, row_, col, x, c.format);
+        if (ExceedsExcelDigits(v)) {
+          e = worksheet_write_string(sheet_, row_, col, v.c_str(), nullptr);
+          asText_.Add(core::Trim(c.field->FName));
+        } else {
+          e = worksheet_write_number(sheet_, row_, col, x, c.format);
+        }
         break;
       }
       case Rule::Date: {
         ExportDate date;
         if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
-        // Our day numbers count from 30 Dec 1899, as Excel's serial dates do from March 1900 on.
-        const double day = ExportDateDay(date);
-        if (day < 61) fail("is before March 1900, which Excel cannot show as a date.");
-        e = worksheet_write_number(sheet_, row_, col, day, c.format);
+        double serial = 0;
+        if (!ExcelSerialDate(date, serial)) fail("is before 1 January 1900, which Excel cannot show as a date.");
+        e = worksheet_write_number(sheet_, row_, col, serial, c.format);
         break;
       }
-      case Rule::Boolean: e = worksheet_write_boolean(sheet_, row_, col, (v[0] == 'Y' || v[0] == 'y') ? 1 : 0, nullptr); break;
+      case Rule::Boolean: {
+        bool yes = false;
+        if (!ReadExportBoolean(v, yes)) fail("is not a yes/no value (Y, N, 1 or 0).");
+        e = worksheet_write_boolean(sheet_, row_, col, yes ? 1 : 0, nullptr);
+        break;
+      }
       case Rule::Text:
         e = worksheet_write_string(sheet_, row_, col, IsAscii(v) ? v.c_str() : (cell_ = core::Cp1252ToUtf8(v)).c_str(),
                                    nullptr);
@@ -137,6 +148,7 @@ void XlsxWriter::Finish(ExportContext& context) {
     throw ExportError(0, CannotCreateText(context.options.outputFile) + " (" + lxw_strerror(e) + ")");
   out_->Commit();
   out_.reset();
+  if (!asText_.empty()) context.counters.notes.push_back(asText_.Note(kExcelDigitsNote));
 }
 
 }  // namespace quendra::exchange

@@ -3,7 +3,9 @@
 // header row of field names (FormatExportFieldName with the name case), then
 // one row per record: numbers as numbers with the field's decimals, dates as
 // dates with a date format in the field's day order, Booleans as Booleans,
-// everything else as text (UTF-8). Empty values are empty cells.
+// everything else as text (UTF-8). Empty values are empty cells. Numbers of
+// more digits than Excel keeps are written as text, named in a note of the
+// closing message.
 //
 // A worksheet holds 1,048,576 rows: an export of more records than fit under
 // the header is refused with a message instead of being cut. Rows are
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/export_values.h"
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
 
@@ -49,6 +52,7 @@ class XlsxWriter : public ExportWriter {
   std::vector<Column> columns_;
   std::uint32_t row_ = 0;
   std::string cell_;
+  InexactValueCount asText_;  // numbers written as text, per field
 };
 
 }  // namespace quendra::exchange

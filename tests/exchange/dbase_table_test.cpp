@@ -73,15 +73,15 @@ TEST(DBaseExport, HeaderDescriptorsAndRecords) {
     EXPECT_EQ(d.substr(24, 8), std::string(8, '\0'));
   }
   EXPECT_EQ(b[header - 1], 13);
-  EXPECT_EQ(b.substr(header), "    12Ann     1.2520490605Y"
-                              "    40Carl   -3.5019500605N");
+  EXPECT_EQ(b.substr(header), "    12Ann     1.2520490605T"
+                              "    40Carl   -3.5019500605F");
 
   // With deleted records: the mark, and the count of the data file.
   result = testing::ExportFile(ui, rec, ExportKind::DBase, dbf, /*withDeleted=*/true);
   ASSERT_EQ(result.status, ExportStatus::Exported);
   b = ReadBytes(dbf);
   EXPECT_EQ(U32(b, 4), 3);
-  EXPECT_EQ(b.substr(header + size, size), "*    3Bo" + std::string(19, ' '));
+  EXPECT_EQ(b.substr(header + size, size), "*    3Bo" + std::string(18, ' ') + "?");
 }
 
 TEST(DBaseExport, IllegalDateLeavesNoFile) {
@@ -92,6 +92,23 @@ TEST(DBaseExport, IllegalDateLeavesNoFile) {
   EXPECT_EQ(testing::ExportFile(ui, rec, ExportKind::DBase, dbf).status, ExportStatus::Failed);
   EXPECT_FALSE(std::filesystem::exists(dbf));
   EXPECT_NE(ui.messages.back().text.find("Illegal date found in record # 2, field D"), std::string::npos);
+}
+
+TEST(DBaseExport, LogicalsAreTFOrUnknownWhateverSpellingWasStored) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  const std::string rec = dir.file("yn.rec"), dbf = dir.file("yn.dbf");
+  testing::WriteDataFile(rec, {{"OK", core::ftBoolean, 1}},
+                         {{{"Y"}}, {{"y"}}, {{"1"}}, {{"N"}}, {{"n"}}, {{"0"}}, {{""}}});
+  ASSERT_EQ(testing::ExportFile(ui, rec, ExportKind::DBase, dbf).status, ExportStatus::Exported);
+  const std::string b = ReadBytes(dbf);
+  EXPECT_EQ(b.substr(32 + 32 + 1), " T T T F F F ?");
+
+  testing::WriteDataFile(rec, {{"OK", core::ftBoolean, 1}}, {{{"Y"}}, {{"X"}}});
+  EXPECT_EQ(testing::ExportFile(ui, rec, ExportKind::DBase, dir.file("bad.dbf")).status, ExportStatus::Failed);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bad.dbf")));
+  EXPECT_NE(ui.messages.back().text.find("Value X in record # 2, field OK is not a yes/no value"), std::string::npos)
+      << ui.messages.back().text;
 }
 
 // A table as the format describes it, with parts that can be made to lie.

@@ -180,5 +180,86 @@ TEST(ExcelExport, IllegalDatesAndFullSheetsLeaveNoFile) {
             ExportStatus::Exported);
 }
 
+// Excel's serials count a 29 February 1900 that never was; numbers of more
+// than 15 digits (all Excel keeps) go out as labels and are named in a note.
+TEST(ExcelExport, YesNoSpellingsEarlyDatesAndLongNumbers) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  const std::string rec = dir.file("v.rec"), xls = dir.file("v.xls");
+  const struct {
+    const char* yesNo;
+    int boolean;
+    const char* date;
+    double serial;  // 0: no cell
+    const char* number;
+    bool asLabel;
+  } rows[] = {{"Y", 1, "01/01/1900", 1, "123456789012345", false},
+              {"y", 1, "28/02/1900", 59, "123456789012345678", true},
+              {"1", 1, "01/03/1900", 61, "-1234567890123456", true},
+              {"N", 0, "15/01/1900", 15, "100000000000000000", false},
+              {"n", 0, "31/12/2004", 38352, "", false},
+              {"0", 0, "", 0, "", false},
+              {"", 0, "", 0, "", false}};
+  std::vector<testing::RowSpec> specs;
+  for (const auto& r : rows) specs.push_back({{r.yesNo, r.date, r.number}});
+  testing::WriteDataFile(rec, {{"OK", core::ftBoolean, 1}, {"D", core::ftDateDMY, 10}, {"N", core::ftInteger, 18}},
+                         specs);
+  const ExportResult result = testing::ExportFile(ui, rec, ExportKind::Excel, xls);
+  ASSERT_EQ(result.status, ExportStatus::Exported);
+  const std::string note = "Numbers of more than 15 digits, which Excel would round, were written as text: N (2 values).";
+  EXPECT_EQ(result.counters.notes, std::vector<std::string>{note});
+  EXPECT_NE(ui.messages.back().text.find(note), std::string::npos) << ui.messages.back().text;
+
+  const std::vector<Cell> cells = Cells(ParseBiff(ReadBytes(xls)));
+  auto at = [&](int row, int column) -> const Cell* {
+    for (const Cell& c : cells)
+      if (c.row == row && c.column == column) return &c;
+    return nullptr;
+  };
+  for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+    SCOPED_TRACE(i);
+    const auto& r = rows[i];
+    ASSERT_TRUE(at(i + 1, 0));
+    EXPECT_EQ(at(i + 1, 0)->boolean, r.boolean);
+    if (r.serial == 0) {
+      EXPECT_FALSE(at(i + 1, 1));
+    } else {
+      ASSERT_TRUE(at(i + 1, 1));
+      EXPECT_EQ(at(i + 1, 1)->number, r.serial);
+      EXPECT_EQ(at(i + 1, 1)->format, 26);
+    }
+    if (*r.number == 0) {
+      EXPECT_FALSE(at(i + 1, 2));
+    } else {
+      ASSERT_TRUE(at(i + 1, 2));
+      EXPECT_EQ(at(i + 1, 2)->type, r.asLabel ? 4 : 3);
+      if (r.asLabel) EXPECT_EQ(at(i + 1, 2)->text, r.number);
+      else EXPECT_EQ(at(i + 1, 2)->number, std::stod(r.number));
+    }
+  }
+}
+
+TEST(ExcelExport, ValuesExcelCannotHoldStopTheExport) {
+  const struct {
+    int type;
+    const char* value;
+    const char* message;
+  } cases[] = {{core::ftBoolean, "X", "Value X in record # 2, field F is not a yes/no value"},
+               {core::ftDateDMY, "31/12/1899", "Value 31/12/1899 in record # 2, field F is before 1 January 1900"},
+               {core::ftDateDMY, "01/01/0100", "Value 01/01/0100 in record # 2, field F is before 1 January 1900"},
+               {core::ftInteger, "1x", "Value 1x in record # 2, field F is not a number."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ScratchDir dir;
+    ScriptedInteraction ui;
+    const std::string rec = dir.file("bad.rec"), xls = dir.file("bad.xls");
+    testing::WriteDataFile(rec, {{"F", c.type, 10}}, {{{""}}, {{c.value}}});
+    EXPECT_EQ(testing::ExportFile(ui, rec, ExportKind::Excel, xls).status, ExportStatus::Failed);
+    EXPECT_FALSE(std::filesystem::exists(xls));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find(c.message), std::string::npos) << ui.messages.back().text;
+  }
+}
+
 }  // namespace
 }  // namespace quendra::exchange
