@@ -2,7 +2,9 @@
 
 #include <readstat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/interaction.h"
@@ -289,6 +291,52 @@ void ReadStatWriter::Finish(ExportContext& context) {
     readstat_label_set_t* set = readstat_add_label_set(w.get(), dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, s.name.c_str());
     sets.push_back(set);
   }
+  // .dta: .a, .b and .c are labelled with the code they stand for (its label
+  // when that names it alone, else the number), so the import gets the codes
+  // back. A field whose missing values differ from another's of the same set
+  // gets a copy of the set; one without a set gets a set of its own.
+  std::vector<std::pair<std::pair<int, std::vector<double>>, readstat_label_set_t*>> taggedSets;
+  std::vector<bool> baseUsed(labels_.size(), false);
+  std::vector<std::string> setNames{kBooleanLabelSet};
+  for (const LabelSet& s : labels_) setNames.push_back(s.name);
+  auto taggedSet = [&](std::size_t i) {
+    const Column& c = columns_[i];
+    for (const auto& [key, set] : taggedSets)
+      if (key.first == c.labelSet && key.second == c.missing) return set;
+    const std::vector<std::pair<double, std::string>> none;
+    const auto& entries = c.labelSet >= 0 ? labels_[static_cast<std::size_t>(c.labelSet)].entries : none;
+    readstat_label_set_t* set = nullptr;
+    if (c.labelSet >= 0 && !baseUsed[static_cast<std::size_t>(c.labelSet)]) {
+      baseUsed[static_cast<std::size_t>(c.labelSet)] = true;
+      set = sets[static_cast<std::size_t>(c.labelSet)];
+    } else {
+      std::string base = c.labelSet >= 0 ? labels_[static_cast<std::size_t>(c.labelSet)].name : names_[i];
+      for (char& ch : base)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
+      std::string name = base.substr(0, 32);
+      for (int k = 1; std::find(setNames.begin(), setNames.end(), name) != setNames.end(); ++k)
+        name = base.substr(0, 28) + "_" + std::to_string(k);
+      setNames.push_back(name);
+      set = readstat_add_label_set(w.get(), READSTAT_TYPE_INT32, name.c_str());
+    }
+    for (const auto& [value, text] : entries)
+      readstat_label_int32_value(set, static_cast<std::int32_t>(value), NativeText(text, lim.utf8, lim.valueLabel, cut).c_str());
+    for (std::size_t k = 0; k < c.missing.size(); ++k) {
+      char code[32];
+      std::snprintf(code, sizeof code, "%.15g", c.missing[k]);
+      std::string text = code;
+      for (const auto& [value, label] : entries) {
+        double x = 0;
+        if (value != c.missing[k] || label.empty() || ReadExportNumber(label, x)) continue;
+        int shared = 0;
+        for (const auto& other : entries) shared += other.second == label ? 1 : 0;
+        if (shared == 1) text = NativeText(label, lim.utf8, lim.valueLabel, cut);
+      }
+      readstat_label_tagged_value(set, static_cast<char>('a' + k), text.c_str());
+    }
+    taggedSets.push_back({{c.labelSet, c.missing}, set});
+    return set;
+  };
   std::vector<readstat_variable_t*> vars;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = columns_[i];
@@ -320,21 +368,14 @@ void ReadStatWriter::Finish(ExportContext& context) {
       for (double m : c.missing) check(readstat_variable_add_missing_double_value(v, m));
     }
     if (c.rule == Rule::Boolean && booleans) readstat_variable_set_label_set(v, booleans);
-    if (c.labelSet >= 0) {
+    if (dta && (c.labelSet >= 0 || !c.missing.empty())) {
+      readstat_variable_set_label_set(v, taggedSet(i));
+    } else if (c.labelSet >= 0) {
       const LabelSet& s = labels_[static_cast<std::size_t>(c.labelSet)];
       readstat_label_set_t* set = sets[static_cast<std::size_t>(c.labelSet)];
-      if (set->value_labels_count == 0) {
-        for (const auto& [value, text] : s.entries) {
-          const std::string t = NativeText(text, lim.utf8, lim.valueLabel, cut);
-          if (format_ == NativeFormat::Dta118) {
-            readstat_label_int32_value(set, static_cast<std::int32_t>(value), t.c_str());
-            for (std::size_t k = 0; k < c.missing.size(); ++k)  // the label of a missing code stays with its code
-              if (c.missing[k] == value) readstat_label_tagged_value(set, static_cast<char>('a' + k), t.c_str());
-          } else {
-            readstat_label_double_value(set, value, t.c_str());
-          }
-        }
-      }
+      if (set->value_labels_count == 0)
+        for (const auto& [value, text] : s.entries)
+          readstat_label_double_value(set, value, NativeText(text, lim.utf8, lim.valueLabel, cut).c_str());
       readstat_variable_set_label_set(v, set);
     }
     vars.push_back(v);

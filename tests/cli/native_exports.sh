@@ -141,8 +141,9 @@ r = pandas.io.stata.StataReader('t.dta')
 r.read()
 assert r.variable_labels()['born'] == 'Born' and r.variable_labels()['name'] == 'Name', r.variable_labels()
 vl = r.value_labels()
-# 9 keeps its label as a value and as the missing code .a (2147483622 in a long)
-assert vl['sexlab'] == {1: 'Male', 2: 'Female person', 9: 'Unknown', 2147483622: 'Unknown'}, vl
+# 9 keeps its label as a value and as the missing code .a (2147483622 in a
+# long); .b, for the unlabelled 8, is labelled with its code
+assert vl['sexlab'] == {1: 'Male', 2: 'Female person', 9: 'Unknown', 2147483622: 'Unknown', 2147483623: '8'}, vl
 assert vl['qnd_boolean'] == {0: 'No', 1: 'Yes'}, vl
 
 # pandas on .xpt: upper-case names of at most 8 characters, .A/.B missing, SAS dates.
