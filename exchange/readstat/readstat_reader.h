@@ -4,15 +4,21 @@
 // through ReadStat's library, with a check file holding the value labels and
 // missing values.
 //
-// Variables become fields: texts text fields (at most 80 characters), numbers
-// integer or float fields sized by their display format (at most 4 decimals:
-// the import asks before rounding), dates date fields in the day order of
-// their format. Names keep ASCII letters and digits, cut to 10 characters and
-// made unique. Texts arrive as UTF-8 and are converted to Windows-1252; a
-// character Windows-1252 cannot hold stops the import with the record and
-// field named, rather than being replaced. SPSS user-missing values and
-// Stata's .a, .b, .c (stored as 9, 8, 7 patterns of the field's width) become
-// the fields' missing values.
+// Variables become fields: texts text fields (at most 80 characters, a strL
+// as wide as its longest value), numbers integer or float fields at least as
+// wide as their display format and as wide as their values, missing values
+// and labelled codes need (decimals from the format, or from the values when
+// the format names none, at most 4: the import asks before rounding); a code
+// no field can hold is left out of the check file with a warning. Dates
+// become date fields in the day order of their format. Names keep ASCII
+// letters and digits, cut to 10 characters and made unique. Texts arrive as
+// UTF-8 and are converted to Windows-1252, control characters becoming
+// blanks; a character Windows-1252 cannot hold stops the import with the
+// record and field named, rather than being replaced. SPSS user-missing
+// values become the fields' missing values; Stata's .a, .b and .c become the
+// codes their value labels name (a number, or the label of one code of the
+// set), else 9, 8, 7 patterns of the field's width. The file is read twice:
+// once to size the fields, once to write the records.
 //
 // The new data file is written under a temporary name: a corrupt file, a
 // value that does not fit or a cancelled import leaves nothing under its name.
