@@ -155,35 +155,66 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
     s.distinct.add(".");
     return;
   }
-  if (f.Felttype == core::ftInteger || f.Felttype == core::ftFloat)
-    for (int i = 0; i < 3; ++i)
-      if (!df.GlobalMissing[static_cast<std::size_t>(i)].empty() && value == df.GlobalMissing[static_cast<std::size_t>(i)])
-        ++s.missingHits[i];
-  for (int i = 0; i < 3; ++i)
-    if (!f.FMissingValues[static_cast<std::size_t>(i)].empty() && value == f.FMissingValues[static_cast<std::size_t>(i)])
-      ++s.missingHits[3 + i];
-  s.distinct.add(value);
-  if (IsNumberField(f.Felttype)) {
-    double x;
+  const bool number = IsNumberField(f.Felttype);
+  if (!s.codesRead) {
+    s.codesRead = true;
+    // The three global missing values hold for integer and float fields only.
+    const bool globalCodes = f.Felttype == core::ftInteger || f.Felttype == core::ftFloat;
+    for (int i = 0; i < 6; ++i) {
+      std::string& c = s.codeTexts[i];
+      c = i < 3 ? (globalCodes ? core::Trim(df.GlobalMissing[static_cast<std::size_t>(i)])
+                               : std::string())
+                : core::Trim(f.FMissingValues[static_cast<std::size_t>(i - 3)]);
+      if (c.empty() || !number) continue;
+      try {
+        s.codeNumbers[i] = core::TextToFloat(c);
+        s.codeIsNumber[i] = true;
+      } catch (const core::CoreError&) {
+      }
+    }
+  }
+  double x = 0;
+  bool readable = false;
+  if (number) {
     try {
       x = core::TextToFloat(value);
+      readable = true;
     } catch (const core::CoreError&) {
-      ++s.missing;
-      return;
     }
-    s.minimum = std::min(s.minimum, x);
-    s.maximum = std::max(s.maximum, x);
-    // Running mean and squared deviations: no loss of precision when the
-    // values are large and close together.
-    ++s.numbers;
-    double delta = x - s.mean;
-    s.mean += delta / static_cast<double>(s.numbers);
-    s.m2 += delta * (x - s.mean);
-  } else if (core::IsDateType(f.Felttype)) {
-    double d = core::DateTextToValue(value, f.Felttype);
-    if (d != 0) {
-      s.minimum = std::min(s.minimum, d);
-      s.maximum = std::max(s.maximum, d);
+  }
+  bool declaredMissing = false;
+  for (int i = 0; i < 6; ++i) {
+    const std::string& c = s.codeTexts[i];
+    if (c.empty()) continue;
+    // "999.90" is the missing value 999.9, as the .sav and .dta exports read it.
+    if (value == c || (readable && s.codeIsNumber[i] && x == s.codeNumbers[i])) {
+      ++s.missingHits[i];
+      declaredMissing = true;
+    }
+  }
+  s.distinct.add(value);
+  if (number && !readable) {
+    ++s.missing;
+    return;
+  }
+  if (!declaredMissing) {
+    if (number) {
+      s.minimum = std::min(s.minimum, x);
+      s.maximum = std::max(s.maximum, x);
+      // Running mean and squared deviations: no loss of precision when the
+      // values are large and close together.
+      ++s.numbers;
+      double delta = x - s.mean;
+      s.mean += delta / static_cast<double>(s.numbers);
+      s.m2 += delta * (x - s.mean);
+    } else if (core::IsDateType(f.Felttype)) {
+      // Day 0 (30 December 1899) is a date too; 0 alone does not tell it from no date.
+      double d = core::DateTextToValue(value, f.Felttype);
+      std::string canonical = value;
+      if (d != 0 || core::IsValidDate(canonical, f.Felttype)) {
+        s.minimum = std::min(s.minimum, d);
+        s.maximum = std::max(s.maximum, d);
+      }
     }
   }
   if ((f.Felttype == core::ftText || f.Felttype == core::ftUpperText || f.Felttype == core::ftCrypt) &&
@@ -240,8 +271,12 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
     auto fmt = [&](double v) { return core::Trim(Printf("%*.*f", f.FLength, f.FNumDecimals, v)); };
     L.push_back(Item("range", "[" + fmt(lo) + " ; " + fmt(hi) + "]"));
   } else if (core::IsDateType(type)) {
-    auto fmt = [&](double v) { return v == 0 ? std::string("0") : core::DateValueToText(type, v); };
-    L.push_back(Item("range", "[" + fmt(lo) + " ; " + fmt(hi) + "]"));
+    // Without any date the range stays "[0 ; 0]", as for numbers.
+    auto fmt = [&](double v, bool none) {
+      return none ? std::string("0") : core::DateValueToText(type, v);
+    };
+    L.push_back(Item("range", "[" + fmt(lo, s.minimum == kMinStart) + " ; " +
+                                  fmt(hi, s.maximum == kMaxStart) + "]"));
   }
   const std::size_t distinct = s.distinct.size();
   L.push_back(Item("unique values", std::to_string(distinct)));

@@ -50,9 +50,17 @@ struct CodebookFieldStats {
   DistinctCounter distinct;  // trimmed values ("." for empty) with their counts
   std::int64_t missingHits[6] = {};  // the three global, then the field's three missing values
   std::vector<std::string> examples;  // first five non-empty text values
+  // The declared missing values (trimmed, and as numbers where they read as
+  // such), in the order of missingHits; taken from the field at the first value.
+  bool codesRead = false;
+  std::string codeTexts[6];
+  bool codeIsNumber[6] = {};
+  double codeNumbers[6] = {};
 };
 
-// Adds the trimmed stored value `value` of `field` to `stats`.
+// Adds the trimmed stored value `value` of `field` to `stats`. A declared
+// missing value (the same text, or in a numeric field the same number) counts
+// a hit and a distinct value but stays out of the range, mean and spread.
 void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& field, const std::string& value,
                       CodebookFieldStats& stats);
 

@@ -4,7 +4,9 @@
 Usage: codebook_stats.py DATAFILE CODEBOOK_OUTPUT [MISSINGFIELD=VALUE ...]
 
 The data file is read here on its own (fixed-width records after the field
-lines), so nothing of the program's reader is trusted."""
+lines), so nothing of the program's reader is trusted. Each FIELD=VALUE names
+a declared missing value: it is left out of the range, mean and spread (the
+same number written otherwise too), but stays in the frequencies."""
 
 import re
 import sys
@@ -14,6 +16,7 @@ import pandas as pd
 
 NUMERIC = {0, 6, 12}
 DATES = {2, 10, 11, 16, 19, 20}
+DATE_FORMATS = {2: '%m/%d/%Y', 10: '%m/%d/%Y', 11: '%d/%m/%Y', 16: '%d/%m/%Y', 19: '%Y/%m/%d', 20: '%Y/%m/%d'}
 
 
 def read_rec(path):
@@ -70,6 +73,10 @@ def item(block, label):
 
 def main():
     path, report = sys.argv[1], open(sys.argv[2], encoding='utf-8').read()
+    declared = {}
+    for arg in sys.argv[3:]:
+        name, value = arg.split('=', 1)
+        declared.setdefault(name, []).append(value)
     fields, df = read_rec(path)
     used = len(df)
     found = blocks(report)
@@ -96,10 +103,12 @@ def main():
         values = col.where(~empty, '.')
         numbers = pd.Series([], dtype=float)
         missing = int(empty.sum())
+        codes = declared.get(name, [])
         if ftype in NUMERIC:
             numbers = pd.to_numeric(col[~empty].str.replace(',', '.', regex=False), errors='coerce')
             missing += int(numbers.isna().sum())
             numbers = numbers.dropna()
+            numbers = numbers[~numbers.isin([float(c) for c in codes])]
         miss = item(block, 'missing') or ''
         check(name + ' missing', miss.split('  (')[0], '%d/%d' % (missing, used))
         check(name + ' unique values', item(block, 'unique values'), str(values.nunique()))
@@ -110,6 +119,14 @@ def main():
                 want = '[%d ; %d]' % (round(lo), round(hi))
             else:
                 want = '[%s ; %s]' % (('%*.*f' % (length, decimals, lo)).strip(), ('%*.*f' % (length, decimals, hi)).strip())
+            check(name + ' range', item(block, 'range'), want)
+        if ftype in DATES:
+            kept = col[~empty & ~col.isin(codes)]
+            dates = pd.to_datetime(kept, format=DATE_FORMATS[ftype], errors='coerce').dropna()
+            if len(dates):
+                want = '[%s ; %s]' % (dates.min().strftime(DATE_FORMATS[ftype]), dates.max().strftime(DATE_FORMATS[ftype]))
+            else:
+                want = '[0 ; 0]'
             check(name + ' range', item(block, 'range'), want)
         mean = item(block, 'mean')
         if mean is not None:

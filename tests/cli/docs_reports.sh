@@ -47,6 +47,7 @@ cp "$fix/survey.rec" "$fix/survey.chk" "$fix/empty.rec" .
 expect 0 "codebook" -- "$cli" codebook survey.rec
 cp out.txt survey.txt
 contains survey.txt "(999: 2)" "missing value hits"
+contains survey.txt "(999.9: 1)" "missing value hits of a float field"
 contains survey.txt "           value labels:  sexlabels" "value label set"
 expect 0 "codebook of an empty file" -- "$cli" codebook empty.rec
 cp out.txt empty.txt
@@ -58,7 +59,7 @@ py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 if "$py" -c 'import pandas' 2>/dev/null; then
   for f in survey empty; do
-    "$py" "$src/tests/cli/codebook_stats.py" "$f.rec" "$f.txt" || failures=$((failures + 1))
+    "$py" "$src/tests/cli/codebook_stats.py" "$f.rec" "$f.txt" AGE=999 WEIGHT=999.9 || failures=$((failures + 1))
   done
 else
   echo "FAIL: python3-pandas is needed (scripts/install-deps)"; failures=$((failures + 1))

@@ -167,5 +167,93 @@ TEST(Codebook, RangeOfRecordsChecksAndValueLabels) {
   EXPECT_TRUE(std::count(L.begin(), L.end(), "Checks applied:           Check file contains errors and is not applied"));
 }
 
+// Declared missing values are counted on the missing line and in the table,
+// but stay out of the range, the mean and the spread.
+TEST(Codebook, DeclaredMissingValuesStayOutOfTheStatistics) {
+  struct Case {
+    const char* name;
+    FieldDef field;
+    std::vector<std::string> values;
+    std::string check;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"field's own code",
+       {"WEIGHT", core::ftFloat, 5, 1},
+       {"48.0", "60.5", "999.9", "52.0", "61.5", "50.0", "55.5", "57.0", "49.5"},
+       "WEIGHT\r\n  MISSINGVALUE 999.9\r\nEND\r\n",
+       {Item("missing", "0/9  (999.9: 1)"), Item("range", "[48.0 ; 61.5]"), Item("mean", "54.2500"),
+        Item("std. dev.", "4.8153")}},
+      {"the same number written otherwise",
+       {"W", core::ftFloat, 6, 2},
+       {"999.90", "1.00", "3.00"},
+       "W\r\n  MISSINGVALUE 999.9\r\nEND\r\n",
+       {Item("missing", "0/3  (999.9: 1)"), Item("range", "[1.00 ; 3.00]"), Item("mean", "2.0000"),
+        Item("std. dev.", "1.0000")}},
+      {"global codes",
+       {"N", core::ftInteger, 2},
+       {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "99", "98"},
+       "BEFORE FILE\r\n  MISSINGVALUE ALL 99 98\r\nEND\r\n",
+       {Item("missing", "0/13  (99: 1  98: 1)"), Item("range", "[1 ; 11]"), Item("mean", "6.0000"),
+        Item("std. dev.", "3.1623")}},
+      {"only missing codes",
+       {"WEIGHT", core::ftFloat, 5, 1},
+       {"999.9", ""},
+       "WEIGHT\r\n  MISSINGVALUE 999.9\r\nEND\r\n",
+       {Item("missing", "1/2  (999.9: 1)"), Item("range", "[0.0 ; 0.0]"), Item("mean", "n/a")}},
+      {"a date code",
+       {"SEEN", core::ftDateDMY, 10},
+       {"01/01/1900", "05/05/2014", "06/06/2015"},
+       "SEEN\r\n  MISSINGVALUE 01/01/1900\r\nEND\r\n",
+       {Item("missing", "0/3  (01/01/1900: 1)"), Item("range", "[05/05/2014 ; 06/06/2015]")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Book b;
+    std::vector<Row> rows;
+    for (const auto& v : c.values) rows.push_back({{v}});
+    WriteDataFile(b.path, {c.field}, rows);
+    std::ofstream(b.dir.file("book.chk"), std::ios::binary) << c.check;
+    std::vector<std::string> block = FieldBlock(b.make(), c.field.name);
+    ASSERT_FALSE(block.empty());
+    for (const auto& line : c.lines)
+      EXPECT_TRUE(std::count(block.begin(), block.end(), line)) << line;
+  }
+  // The code keeps its row in the table, with its label.
+  Book b;
+  WriteDataFile(b.path, {{"SEX", core::ftInteger, 1}}, {{{"1"}}, {{"9"}}, {{"2"}}});
+  std::ofstream(b.dir.file("book.chk"), std::ios::binary)
+      << "LABELBLOCK\r\n  LABEL sex\r\n    1 Male\r\n    2 Female\r\n    9 Unknown\r\n  "
+         "END\r\nEND\r\n"
+      << "SEX\r\n  COMMENT LEGAL USE sex\r\n  MISSINGVALUE 9\r\nEND\r\n";
+  std::vector<std::string> sex = FieldBlock(b.make(), "SEX");
+  EXPECT_TRUE(std::count(sex.begin(), sex.end(), Item("range", "[1 ; 2]")));
+  EXPECT_TRUE(std::count(sex.begin(), sex.end(),
+                         "                              1    33.3       9  Unknown"));
+}
+
+// Day 0 of the day numbers is a date like any other.
+TEST(Codebook, DateRangeHoldsThe30thOfDecember1899) {
+  struct Case {
+    int type;
+    std::vector<std::string> values;
+    std::string range;
+  } cases[] = {
+      {core::ftDateDMY, {"05/05/2014", "30/12/1899", "01/01/1900"}, "[30/12/1899 ; 05/05/2014]"},
+      {core::ftDateMDY, {"12/30/1899"}, "[12/30/1899 ; 12/30/1899]"},
+      {core::ftDateYMD, {"1899/12/29", "1899/12/30", "1899/12/31"}, "[1899/12/29 ; 1899/12/31]"},
+      {core::ftDateDMY, {"", ""}, "[0 ; 0]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    Book b;
+    std::vector<Row> rows;
+    for (const auto& v : c.values) rows.push_back({{v}});
+    WriteDataFile(b.path, {{"D", c.type, 10}}, rows);
+    std::vector<std::string> d = FieldBlock(b.make(), "D");
+    EXPECT_TRUE(std::count(d.begin(), d.end(), Item("range", c.range)))
+        << ::testing::PrintToString(d);
+  }
+}
+
 }  // namespace
 }  // namespace quendra::docs
