@@ -49,7 +49,7 @@ int RunAppend(const std::vector<std::string>& args) {
 REGISTER_COMMAND(Command{
     "append", "append A B C [--all-fields] [--label TEXT]", "append the records of data file B to those of A into C",
     "  A, B               the data files (their check files' value labels go to C.chk)\n"
-    "  C                  the new data file: A's records, then B's; no deletion marks.\n"
+    "  C                  the new data file: A's records, then B's, deletion marks kept.\n"
     "                     An existing C is replaced only with --yes, once C is complete.\n"
     "  --all-fields       also the fields only B has (else B's values only in A's fields)\n"
     "  --label TEXT       C's data file label (else none)\n"

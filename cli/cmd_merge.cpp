@@ -37,7 +37,8 @@ REGISTER_COMMAND(Command{
     "                     C is replaced only with --yes, once C is complete.\n"
     "  --key F            a key field (one to three), present in A and B\n"
     "  --all-records      also B's records without partner in A, at the end\n"
-    "  --common-from a|b  the file whose values fill the common non-key fields (default a)\n"
+    "  --common-from a|b  the file whose values fill the common non-key fields (default a);\n"
+    "                     a record without partner keeps its own file's values\n"
     "  --label TEXT       C's data file label (else none)\n"
     "  Exit status: 0 done, 2 failure (duplicate keys, files not different, ...).\n",
     RunMerge});

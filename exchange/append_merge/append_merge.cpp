@@ -103,6 +103,15 @@ std::string FormatFloat(const std::string& value, int length, int decimals) {
   return buf;
 }
 
+// A date of `fromType` written in the order of `toType`; the text as it
+// stands when it is no date of `fromType`.
+std::string ConvertDate(const std::string& value, int fromType, int toType) {
+  std::string text = core::Trim(value);
+  // IsValidDate, not a day number of 0: 30 December 1899 is day 0.
+  if (text.empty() || !core::IsValidDate(text, fromType)) return core::Trim(value);
+  return core::DateValueToText(toType, core::DateTextToValue(text, fromType));
+}
+
 class AppendMergeRun {
  public:
   AppendMergeRun(core::Interaction& ui, const AppendMergeRequest& request) : ui_(ui), r_(request) {}
@@ -120,6 +129,7 @@ class AppendMergeRun {
   }
   void DoAppend(core::RecWriter& out);
   void DoMerge(core::RecWriter& out);
+  void Carry(const core::TeField& from, core::TeField& c);
   bool Cancelled(const char* question);
   const char* Terminates() const { return r_.merge ? "Merge terminates" : "Append terminates"; }
 
@@ -132,6 +142,10 @@ class AppendMergeRun {
   std::vector<int> keysA_, keysB_;
   std::size_t keyLength_ = 0;
   std::int32_t written_ = 0;
+  std::int32_t deletedCarried_ = 0;  // append: records written with their deletion mark
+  std::int32_t deletedLeftOut_ = 0;  // merge: deleted records of A and B
+  // merge: by field, the values that could not stand in C's field
+  std::map<std::string, std::int32_t> unfit_;
   bool cancelArmed_ = true;
 };
 
@@ -356,17 +370,14 @@ void AppendMergeRun::DoAppend(core::RecWriter& out) {
         if (c.Felttype == core::ftFloat) {
           c.FFieldText = FormatFloat(f.FFieldText, c.FLength, c.FNumDecimals);
         } else if (pass == 1 && core::IsDateType(f.Felttype) && core::IsDateType(c.Felttype)) {
-          c.FFieldText = core::Trim(f.FFieldText);
-          if (!c.FFieldText.empty()) {
-            const double day = core::DateTextToValue(c.FFieldText, f.Felttype);
-            // Text that is no date of B's type is kept as it stands.
-            if (day != 0) c.FFieldText = core::DateValueToText(c.Felttype, day);
-          }
+          c.FFieldText = ConvertDate(f.FFieldText, f.Felttype, c.Felttype);
         } else {
           c.FFieldText = core::Trim(f.FFieldText);
         }
       }
-      c_->CurRecDeleted = false;
+      // A deleted record stays deleted: pack removes it, not append.
+      c_->CurRecDeleted = from.CurRecDeleted;
+      if (from.CurRecDeleted) ++deletedCarried_;
       core::WriteNextRecord(*c_, out);
       ++written_;
       if (core::IsProgressStep(total, written_))
@@ -392,6 +403,8 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
   std::vector<bool> deletedA, deletedB;
   BuildKeys(*a_, keyA, keysA, deletedA);
   BuildKeys(*b_, keyB, keysB, deletedB);
+  deletedLeftOut_ = static_cast<std::int32_t>(std::count(deletedA.begin(), deletedA.end(), true) +
+                                              std::count(deletedB.begin(), deletedB.end(), true));
   std::unordered_map<std::string_view, std::int32_t> indexB;
   indexB.reserve(static_cast<std::size_t>(b_->NumRecords));
   for (std::int32_t n = 1; n <= b_->NumRecords; ++n)
@@ -438,8 +451,15 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
     for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
       core::TeField& c = *c_->FieldList[i];
       if (c.Felttype == core::ftQuestion) continue;
-      if (!treatAsB_[i]) fill(*a_->FieldList[static_cast<std::size_t>(sources_[i].a)], c);
+      // With "File B" a common key field has B's definition.
+      if (!treatAsB_[i] && r_.commonFromB && sources_[i].b >= 0)
+        Carry(*a_->FieldList[static_cast<std::size_t>(sources_[i].a)], c);
+      else if (!treatAsB_[i])
+        fill(*a_->FieldList[static_cast<std::size_t>(sources_[i].a)], c);
       else if (partner) fill(*b_->FieldList[static_cast<std::size_t>(sources_[i].b)], c);
+      // Without a partner a common field keeps A's value, in C's (B's) form.
+      else if (sources_[i].a >= 0)
+        Carry(*a_->FieldList[static_cast<std::size_t>(sources_[i].a)], c);
       else c.FFieldText.clear();
     }
     c_->CurRecDeleted = false;
@@ -457,17 +477,44 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
     for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
       core::TeField& c = *c_->FieldList[i];
       if (c.Felttype == core::ftQuestion) continue;
-      const bool onlyB = sources_[i].a < 0;
-      const bool common = sources_[i].a >= 0 && sources_[i].b >= 0;
-      if (onlyB || (common && (isKey_[i] || r_.commonFromB)))
+      // A record only B has: every field B has takes B's value, whichever
+      // file the common fields come from when both have the record.
+      if (sources_[i].b < 0)
+        c.FFieldText.clear();
+      else if (sources_[i].a < 0 || r_.commonFromB)
         fill(*b_->FieldList[static_cast<std::size_t>(sources_[i].b)], c);
       else
-        c.FFieldText.clear();
+        Carry(*b_->FieldList[static_cast<std::size_t>(sources_[i].b)], c);
     }
     c_->CurRecDeleted = false;
     core::WriteNextRecord(*c_, out);
     ++written_;
   }
+}
+
+// A value of the other file's field in a common field of C that has this
+// file's definition: dates in C's order, numbers with C's decimals. A value
+// that still cannot stand in C's field is left empty and counted.
+void AppendMergeRun::Carry(const core::TeField& from, core::TeField& c) {
+  std::string v = core::Trim(from.FFieldText);
+  if (from.Felttype == c.Felttype && from.FNumDecimals == c.FNumDecimals) {
+    c.FFieldText =
+        from.Felttype == core::ftFloat ? FormatFloat(v, from.FLength, from.FNumDecimals) : v;
+    return;
+  }
+  if (!v.empty()) {
+    if (core::IsDateType(from.Felttype) && core::IsDateType(c.Felttype))
+      v = ConvertDate(v, from.Felttype, c.Felttype);
+    else if (c.Felttype == core::ftFloat)
+      v = core::Trim(FormatFloat(v, c.FLength, c.FNumDecimals));
+    else if (c.Felttype == core::ftUpperText)
+      v = core::UpperCase(v);
+    if (v.size() > c.FLength || !core::IsCompliant(v, c.Felttype)) {
+      ++unfit_[core::Trim(c.FName)];
+      v.clear();
+    }
+  }
+  c.FFieldText = v;
 }
 
 AppendMergeResult AppendMergeRun::Run() {
@@ -551,8 +598,26 @@ AppendMergeResult AppendMergeRun::Run() {
       core::Format("and saved as:~%s (%d records, %d fields)",
                    {r_.fileC, std::to_string(written_), std::to_string(c_->NumFields)});
   if (r_.merge)
-    summary += "~~" + core::Format("Data in common fields (except key fields) are taken from file %s",
-                                   {r_.commonFromB ? "B" : "A"});
+    summary += "~~" +
+               core::Format("Data in common fields (except key fields) are taken from file %s",
+                            {r_.commonFromB ? "B" : "A"}) +
+               (r_.commonFromB || r_.mergeAllRecords
+                    ? core::Format(" (from file %s where file %s has no matching record)",
+                                   {r_.commonFromB ? "A" : "B", r_.commonFromB ? "B" : "A"})
+                    : std::string());
+  if (deletedCarried_ > 0)
+    summary += "~~" + core::Format("%d records marked as deleted were copied with their mark",
+                                   {std::to_string(deletedCarried_)});
+  if (deletedLeftOut_ > 0)
+    summary += "~~" + core::Format("%d records marked as deleted were left out",
+                                   {std::to_string(deletedLeftOut_)});
+  if (!unfit_.empty()) {
+    std::string list;
+    for (const auto& [name, count] : unfit_)
+      list += (list.empty() ? "" : ", ") + name + " (" + std::to_string(count) + ")";
+    summary +=
+        "~~" + core::Format("Values that do not fit their field in C were left empty: %s", {list});
+  }
   std::string notesText;
   for (char ch : summary) notesText += ch == '~' ? std::string("\r\n") : std::string(1, ch);
   result.summary = notesText;

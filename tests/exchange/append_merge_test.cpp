@@ -56,6 +56,7 @@ void MakeFile(const std::string& path, const std::vector<FieldDef>& specs, const
 struct Table {
   std::vector<const core::TeField*> fields;
   std::vector<std::vector<std::string>> rows;
+  std::vector<bool> deleted;  // each row's deletion mark
   std::unique_ptr<core::TDatafileInfo> df;
   const core::TeField& field(const std::string& name) const { return *df->GetField(name); }
 };
@@ -69,7 +70,7 @@ Table ReadFile(const std::string& path) {
   EXPECT_TRUE(core::OpenDataFile(ui, *t.df));
   auto in = core::RecReader::Open(*t.df);
   while (in && core::ReadNextRecord(*t.df, *in)) {
-    EXPECT_FALSE(t.df->CurRecDeleted);
+    t.deleted.push_back(t.df->CurRecDeleted);
     std::vector<std::string> row;
     for (const auto& f : t.df->FieldList) row.push_back(core::Trim(f->FFieldText));
     t.rows.push_back(row);
@@ -92,7 +93,8 @@ TEST(Append, OnlyCommonOrAllFieldsOfB) {
   ScratchDir dir;
   MakeFile(dir.file("a.rec"), {{"ID", core::ftInteger, 3}, {"NAME", core::ftText, 10, 0, 2}},
            {{{"1", "Ann"}}, {{"2", "Bob"}, true}});
-  MakeFile(dir.file("b.rec"), {{"ID", core::ftInteger, 5}, {"AGE", core::ftInteger, 3}}, {{{"12345", "40"}}});
+  MakeFile(dir.file("b.rec"), {{"ID", core::ftInteger, 5}, {"AGE", core::ftInteger, 3}},
+           {{{"12345", "40"}}, {{"7", "70"}, true}});
   for (bool all : {false, true}) {
     SCOPED_TRACE(all);
     ScriptedInteraction ui;
@@ -102,14 +104,21 @@ TEST(Append, OnlyCommonOrAllFieldsOfB) {
     Table c = ReadFile(dir.file("c.rec"));
     if (!all) {
       EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "NAME"}));
-      EXPECT_EQ(c.rows, (std::vector<std::vector<std::string>>{{"1", "Ann"}, {"2", "Bob"}, {"12345", ""}}));
+      EXPECT_EQ(c.rows, (std::vector<std::vector<std::string>>{
+                            {"1", "Ann"}, {"2", "Bob"}, {"12345", ""}, {"7", ""}}));
     } else {
       EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "NAME", "AGE"}));
-      EXPECT_EQ(c.rows.back(), (std::vector<std::string>{"12345", "", "40"}));
+      EXPECT_EQ(c.rows[2], (std::vector<std::string>{"12345", "", "40"}));
       EXPECT_EQ(c.field("AGE").FFieldY, 3);  // the line after NAME's
     }
     EXPECT_EQ(c.field("ID").FLength, 5);
-    EXPECT_NE(ReadBytes(dir.file("c.not")).find("Appended and saved as:"), std::string::npos);
+    // Deleted records of A and B keep their mark, and the summary counts them.
+    EXPECT_EQ(c.deleted, (std::vector<bool>{false, true, false, true}));
+    const std::string notes = ReadBytes(dir.file("c.not"));
+    EXPECT_NE(notes.find("Appended and saved as:"), std::string::npos);
+    EXPECT_NE(notes.find("2 records marked as deleted were copied with their mark"),
+              std::string::npos)
+        << notes;
   }
 }
 
@@ -121,9 +130,12 @@ TEST(Append, WidthsDatesAndLayout) {
             {"W", core::ftFloat, 5, 2, 2}, {"DOB", core::ftDateMDY, 10, 0, 3}},
            {{{"a", "b", "c", "12.50", "01/31/2001"}}});
   MakeFile(dir.file("b.rec"),
-           {{"F1", core::ftText, 6}, {"F2", core::ftText, 7}, {"F3", core::ftText, 4}, {"W", core::ftFloat, 7, 1},
+           {{"F1", core::ftText, 6},
+            {"F2", core::ftText, 7},
+            {"F3", core::ftText, 4},
+            {"W", core::ftFloat, 7, 1},
             {"DOB", core::ftDateDMY, 10}},
-           {{{"x", "y", "z", "12345.5", "31/12/2001"}}});
+           {{{"x", "y", "z", "12345.5", "31/12/2001"}}, {{"p", "q", "r", "1", "30/12/1899"}}});
   ScriptedInteraction ui;
   exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
   // A has 2 decimals, B 1: appending A to B would lose data, this way round it widens.
@@ -133,6 +145,7 @@ TEST(Append, WidthsDatesAndLayout) {
   EXPECT_EQ(c.field("W").FNumDecimals, 2);
   EXPECT_EQ(c.rows[1][3], "12345.50");
   EXPECT_EQ(c.rows[1][4], "12/31/2001");
+  EXPECT_EQ(c.rows[2][4], "12/30/1899");  // day 0 is a date too
   EXPECT_EQ(c.field("F2").FFieldX, 20 + 8 + 2);
   EXPECT_EQ(c.field("F3").FFieldX, 40 + 8 + 5);
 
@@ -207,21 +220,76 @@ TEST(Merge, AgreesWithNestedLoopJoin) {
             partner = &rowsB[j];
             used[j] = true;
           }
-        const std::string v = fromB ? (partner ? partner->values[2] : "") : a.values[3];
+        // Without a partner the common field keeps A's value.
+        const std::string v = fromB && partner ? partner->values[2] : a.values[3];
         want.push_back({a.values[0], a.values[1], a.values[2], v, partner ? partner->values[3] : ""});
       }
       if (allRecords)
         for (std::size_t j = 0; j < rowsB.size(); ++j)
           if (!used[j] && !rowsB[j].deleted) {
             const auto& b = rowsB[j].values;
-            want.push_back({b[1], b[0], "", fromB ? b[2] : "", b[3]});
+            want.push_back({b[1], b[0], "", b[2], b[3]});  // a record only B has keeps its values
           }
       Table c = ReadFile(dir.file("c.rec"));
       EXPECT_EQ(Names(c), (std::vector<std::string>{"ID", "GRP", "NAME", "V", "AGE"}));
       EXPECT_EQ(c.rows, want);
-      EXPECT_NE(ReadBytes(dir.file("c.not")).find(std::string("are taken from file ") + (fromB ? "B" : "A")),
+      EXPECT_EQ(c.deleted, std::vector<bool>(want.size(), false));
+      const std::string notes = ReadBytes(dir.file("c.not"));
+      EXPECT_NE(notes.find(std::string("are taken from file ") + (fromB ? "B" : "A")),
                 std::string::npos);
+      EXPECT_NE(notes.find("2 records marked as deleted were left out"), std::string::npos)
+          << notes;
     }
+  }
+}
+
+// A value that crosses into a common field defined by the other file: a
+// record of A without partner under "File B", and a record only B has under
+// "File A" with all records.
+TEST(Merge, UnpartneredValuesTakeTheFormOfCsField) {
+  ScratchDir dir;
+  MakeFile(dir.file("a.rec"),
+           {{"ID", core::ftInteger, 3},
+            {"DOB", core::ftDateMDY, 10},
+            {"W", core::ftFloat, 5, 1},
+            {"CODE", core::ftText, 3}},
+           {{{"1", "01/31/2001", "60.5", "ab"}}, {{"2", "12/30/1899", "12.5", "cd"}}});
+  MakeFile(dir.file("b.rec"),
+           {{"ID", core::ftInteger, 3},
+            {"DOB", core::ftDateDMY, 10},
+            {"W", core::ftInteger, 3},
+            {"CODE", core::ftUpperText, 3}},
+           {{{"1", "28/02/2001", "61", "EF"}}, {{"7", "31/12/2001", "40", "XY"}}});
+  struct Case {
+    bool fromB;
+    std::vector<std::vector<std::string>> rows;
+    std::string note;
+  } cases[] = {
+      // C has B's forms: A's record 2 keeps its values, its W (12.5) cannot be an integer.
+      {true,
+       {{"1", "28/02/2001", "61", "EF"},
+        {"2", "30/12/1899", "", "CD"},
+        {"7", "31/12/2001", "40", "XY"}},
+       "Values that do not fit their field in C were left empty: W (1)"},
+      // C has A's forms: B's record 7 keeps its values.
+      {false,
+       {{"1", "01/31/2001", "60.5", "ab"},
+        {"2", "12/30/1899", "12.5", "cd"},
+        {"7", "12/31/2001", "40.0", "XY"}},
+       "(from file B where file A has no matching record)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.fromB);
+    ScriptedInteraction ui;
+    exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+    r.merge = true;
+    r.keyFields = {"ID"};
+    r.mergeAllRecords = true;
+    r.commonFromB = k.fromB;
+    ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done);
+    EXPECT_EQ(ReadFile(dir.file("c.rec")).rows, k.rows);
+    const std::string notes = ReadBytes(dir.file("c.not"));
+    EXPECT_NE(notes.find(k.note), std::string::npos) << notes;
   }
 }
 
