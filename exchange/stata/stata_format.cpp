@@ -4,11 +4,11 @@ namespace quendra::exchange::stata {
 namespace {
 
 constexpr Dialect kDialects[] = {
-    {4, 105, 31, 9, 60, 2, false},
-    {6, 108, 80, 9, 109, 2, false},
-    {7, 111, 80, 33, 109, 4, true},
-    {8, 113, 80, 33, 109, 4, true},
-    {7, 110, 80, 33, 109, 4, false},  // read only
+    {4, 105, 31, 9, 60, 2, false, true, 10},
+    {6, 108, 80, 9, 109, 2, false, false, 9},
+    {7, 110, 80, 33, 109, 4, false, false, 33},
+    {8, 113, 80, 33, 109, 4, true, false, 33},
+    {7, 111, 80, 33, 109, 4, true, false, 33},  // read only
 };
 
 }  // namespace

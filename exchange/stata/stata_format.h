@@ -16,11 +16,17 @@ struct Dialect {
   int headerSize;     // 60 or 109
   int expansionLen;   // bytes of the length in an expansion field: 2 or 4
   bool newTypeCodes;  // 251-255 for the numbers, the length for a string
+  // Value label tables: format 105 has the short layout (2-byte count, the
+  // name, 2-byte codes, 8-byte labels); later ones a 4-byte length, the name
+  // and 3 bytes of padding, then counts, offsets, 4-byte codes and texts.
+  bool shortLabelTables;
+  int labelTableNameWidth;  // 10 (9 and a padding byte) for 105, else W
 };
 
 // The dialect of a version (4, 6, 7, 8) or of a format byte (105, 108, 110,
-// 111, 113); null for anything else. Version 7 is written as format 111
-// (Stata 7 SE), which every current reader takes; format 110 is still read.
+// 111, 113); null for anything else. Version 7 is written as format 110, as
+// Stata 7 wrote it; format 111 (Stata 7 SE, written by earlier releases of
+// this program) is still read.
 const Dialect* DialectOfVersion(int version);
 const Dialect* DialectOfFormatByte(int formatByte);
 
@@ -33,9 +39,6 @@ int TypeCode(const Dialect& d, StorageType type, int stringLength = 0);
 // "." (then .a, .b, .c) from version 8 on.
 constexpr std::int32_t kByteMissingOld = 127, kIntMissingOld = 32767, kLongMissingOld = 2147483647;
 constexpr std::int32_t kByteMissing8 = 101, kIntMissing8 = 32741, kLongMissing8 = 2147483621;
-
-// The name field of a value label table in the files this program writes.
-constexpr int kLabelTableNameWidth = 33;
 
 // Stata's day 0 (1 January 1960) as a day number counted from 30 December 1899.
 constexpr int kStataDayZero = 21916;

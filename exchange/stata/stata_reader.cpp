@@ -310,13 +310,13 @@ StataFile ParseStataFile(std::string_view data, int nameCase) {
                        std::to_string(file.rowWidth ? (in.size() - pos) / file.rowWidth : 0)}));
   pos += static_cast<std::size_t>(dataBytes);
 
-  // Value label tables. Files of versions 4 and 6 come with the table name
-  // in 33 bytes (as written here and by most programs) or in 9 bytes, and
-  // version 4 files may hold the short tables of 2-byte values and 8-byte
-  // labels: the first layout that reads to the end of the file is taken.
-  std::vector<LabelLayout> layouts{{false, 33}};
-  if (d.version < 7) layouts.push_back({false, 9});
-  if (d.version == 4) layouts.push_back({true, 10});
+  // Value label tables, in the dialect's own layout. Files of formats 105
+  // and 108 written by other programs (and by earlier releases of this one)
+  // may hold the later layout with a 33-byte or 9-byte name instead: the
+  // first layout that reads to the end of the file is taken.
+  std::vector<LabelLayout> layouts{{d.shortLabelTables, static_cast<std::size_t>(d.labelTableNameWidth)}};
+  if (d.version == 4) layouts.insert(layouts.end(), {{false, 33}, {false, 9}});
+  if (d.version == 6) layouts.push_back({false, 33});
   std::string firstError;
   for (const LabelLayout& layout : layouts) {
     file.labelSets.clear();

@@ -72,8 +72,11 @@ std::string BaseName(const std::string& path) {
 
 StataLabelPlan PlanStataLabelSets(const std::vector<const core::TeField*>& fields, const Dialect& dialect) {
   StataLabelPlan plan;
-  (void)dialect;
   const long long lo = -2147483647LL, hi = 2147483620LL;
+  // The short tables of format 105 hold a 2-byte count and 2-byte codes (32767 is ".").
+  const bool shortCodes = dialect.shortLabelTables;
+  const long long shortLo = -32767LL, shortHi = 32766LL;
+  const std::size_t shortMaxEntries = 32767;
   for (const core::TeField* f : fields) {
     plan.fieldSet.push_back(-1);
     const bool labelled = f->Felttype == core::ftInteger || (f->Felttype == core::ftFloat && f->FNumDecimals == 0);
@@ -88,7 +91,7 @@ StataLabelPlan PlanStataLabelSets(const std::vector<const core::TeField*>& field
     }
     StataLabelSet set;
     set.key = key;
-    bool ok = true;
+    bool ok = true, tooWideForShort = false;
     for (const core::ValueLabelItem& item : f->FValueLabelRec->items) {
       const std::string value = core::Trim(item.value);
       if (!value.empty() && value[0] == '*') continue;  // a comment line of the set
@@ -97,7 +100,18 @@ StataLabelPlan PlanStataLabelSets(const std::vector<const core::TeField*>& field
         ok = false;
         break;
       }
+      if (shortCodes && (n < shortLo || n > shortHi)) {
+        ok = false, tooWideForShort = true;
+        break;
+      }
       set.entries.emplace_back(static_cast<std::int32_t>(n), core::Trim(item.label));
+    }
+    if (ok && shortCodes && set.entries.size() > shortMaxEntries) ok = false, tooWideForShort = true;
+    if (tooWideForShort) {
+      const std::string name = core::Trim(f->FValueLabel);
+      bool listed = false;
+      for (const std::string& other : plan.leftOut) listed = listed || core::UpperCase(other).substr(0, 40) == key;
+      if (!listed) plan.leftOut.push_back(name);
     }
     if (!ok || set.entries.empty()) continue;
     plan.fieldSet.back() = static_cast<int>(plan.sets.size());
@@ -224,6 +238,13 @@ bool StataWriter::Begin(ExportContext& context) {
   if (columns_.size() > 32767) throw ExportError(0, "A Stata file holds at most 32767 variables.");
   names_ = StataVariableNames(context.fields, *dialect_, context.options.stataNameCase);
   labels_ = PlanStataLabelSets(context.fields, *dialect_);
+  if (!labels_.leftOut.empty()) {
+    std::string names;
+    for (const std::string& n : labels_.leftOut) names += (names.empty() ? "" : ", ") + n;
+    context.counters.notes.push_back(
+        "Stata version 4 and 5 value labels hold codes from -32767 to 32766; these value labels were left out: " +
+        names + ".");
+  }
   for (std::size_t i = 0; i < columns_.size(); ++i) columns_[i].labelSet = labels_.fieldSet[i];
 
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
@@ -261,10 +282,12 @@ void StataWriter::WriteValue(ExportContext& context, const Column& c, char* p) {
       std::memset(p + n, 0, static_cast<std::size_t>(c.width) - n);
       return;
     }
-    case Rule::Boolean:
-      if (v.empty()) PutLE(p, static_cast<std::uint8_t>(v8 ? 102 : 127), 1);
-      else PutLE(p, (v[0] == 'Y' || v[0] == 'y') ? 1 : 0, 1);
+    case Rule::Boolean: {
+      bool yes = false;
+      if (!ReadExportBoolean(v, yes)) return WriteMissing(c, 0, p);
+      PutLE(p, yes ? 1 : 0, 1);
       return;
+    }
     case Rule::Date: {
       if (v.empty()) return WriteMissing(c, 0, p);
       ExportDate date;
@@ -365,30 +388,37 @@ void StataWriter::WriteHeader(ExportContext& context) {
 void StataWriter::Finish(ExportContext& context) {
   const Dialect& d = *dialect_;
 
-  // Value label tables. Every dialect gets the table layout with a 33-byte
-  // name that readers expect from format 105 on (the 2-byte layout with 8-byte
-  // labels is not read from these files; version 4 labels are still cut to
-  // 8 characters). The file ends after the last table: readers take whatever
-  // follows the data as more tables, so no end-of-file mark is added.
+  // Value label tables in the layout of the dialect. The file ends after the
+  // last table: readers take whatever follows the data as more tables, so no
+  // end-of-file mark is added.
   std::string t, texts;
   std::vector<std::uint32_t> offsets;
   for (const StataLabelSet& s : labels_.sets) {
     t.clear();
+    const std::size_t n = s.entries.size();
+    if (d.shortLabelTables) {
+      AppendLE(t, n, 2);
+      AppendPadded(t, s.name, d.labelTableNameWidth);
+      for (const auto& e : s.entries) AppendLE(t, static_cast<std::uint16_t>(e.first), 2);
+      for (const auto& e : s.entries) {
+        // Eight bytes without a terminator: a label of 8 characters fills them.
+        if (e.second.size() > 8) labelsCut_ = true;
+        const std::string text = e.second.substr(0, 8);
+        t += text;
+        t.append(8 - text.size(), '\0');
+      }
+      out_->Write(t);
+      continue;
+    }
     texts.clear();
     offsets.clear();
-    const std::size_t n = s.entries.size();
     for (const auto& e : s.entries) {
-      std::string text = e.second;
-      if (d.version == 4 && text.size() > 8) {
-        labelsCut_ = true;
-        text.resize(8);
-      }
       offsets.push_back(static_cast<std::uint32_t>(texts.size()));
-      texts += text;
+      texts += e.second;
       texts += '\0';
     }
     AppendLE(t, 8 + 8 * n + texts.size(), 4);
-    AppendPadded(t, s.name, stata::kLabelTableNameWidth);
+    AppendPadded(t, s.name, d.labelTableNameWidth);
     t.append(3, '\0');
     AppendLE(t, n, 4);
     AppendLE(t, texts.size(), 4);

@@ -30,10 +30,13 @@ struct StataLabelSet {
 // The sets of the selected fields, in first-use order, and for each field the
 // index of its set (-1: none). Only ftInteger and ftFloat fields without
 // decimals take part; a set with a value that is not a whole number that fits
-// a Stata long is left out, and so is a set without entries.
+// a Stata long is left out, and so is a set without entries. Version 4/5
+// tables hold 2-byte codes: a set with a code they cannot hold (or with more
+// than 32767 entries) is left out and named in leftOut.
 struct StataLabelPlan {
   std::vector<StataLabelSet> sets;
   std::vector<int> fieldSet;
+  std::vector<std::string> leftOut;
 };
 StataLabelPlan PlanStataLabelSets(const std::vector<const core::TeField*>& fields, const stata::Dialect& dialect);
 

@@ -63,8 +63,10 @@ std::string File113(int type, const std::string& format, const std::vector<std::
   return s;
 }
 
-// A format-113 value label table named `name` with the given entries.
-std::string LabelTable(const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& entries) {
+// A value label table of formats 108 to 113 named `name` (in `nameWidth`
+// bytes) with the given entries.
+std::string LabelTable(const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& entries,
+                       std::size_t nameWidth = 33) {
   std::string offsets, values, texts;
   for (const auto& [value, text] : entries) {
     Put(offsets, texts.size(), 4);
@@ -78,9 +80,41 @@ std::string LabelTable(const std::string& name, const std::vector<std::pair<std:
   body += offsets + values + texts;
   std::string s;
   Put(s, body.size(), 4);
-  Pad(s, name, 33);
+  Pad(s, name, nameWidth);
   s.append(3, '\0');
   return s + body;
+}
+
+// A value label table of format 105: a 2-byte count, a 10-byte name, 2-byte
+// codes and 8-byte labels.
+std::string ShortLabelTable(const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& entries) {
+  std::string s;
+  Put(s, entries.size(), 2);
+  Pad(s, name, 10);
+  for (const auto& e : entries) Put(s, static_cast<std::uint16_t>(e.first), 2);
+  for (const auto& e : entries) Pad(s, e.second, 8);
+  return s;
+}
+
+// A little-endian file of format 105, 108 or 110 (letter type codes): one
+// byte variable "v0" with the label set "ls" and the values 1 and 2, then
+// `tables`.
+std::string OldFile(int format, const std::string& tables) {
+  const std::size_t W = format >= 110 ? 33 : 9, L1 = format == 105 ? 32 : 81;
+  std::string s{static_cast<char>(format), '\x02', '\x01', '\0'};
+  Put(s, 1, 2);
+  Put(s, 2, 4);
+  Pad(s, "label", L1);
+  Pad(s, "15 Dec 2026 10:00", 18);
+  s += 'b';
+  Pad(s, "v0", W);
+  s.append(4, '\0');
+  Pad(s, "%8.0g", 12);
+  Pad(s, "ls", W);
+  Pad(s, "", L1);
+  s.append(format >= 110 ? 5 : 3, '\0');
+  s += "\x01\x02";
+  return s + tables;
 }
 
 class StataImport : public ::testing::Test {
@@ -134,6 +168,47 @@ TEST_F(StataImport, StructuralFaultsAreReportedAndLeaveNoDataFile) {
   }
   EXPECT_EQ(Import(good).status, StataImportStatus::Imported);
   EXPECT_TRUE(OutputExists());
+}
+
+// Each format's own table layout, and the later layout that other programs
+// (and earlier releases of this one) write into formats 105 and 108.
+TEST(StataLabelTables, EachFormatsLayoutIsRead) {
+  const std::vector<std::pair<std::int32_t, std::string>> entries{{1, "One"}, {-5, "Eight ch"}};
+  struct Case {
+    const char* name;
+    int format;
+    std::string tables;
+  } cases[] = {
+      {"105 short tables", 105, ShortLabelTable("ls", entries)},
+      {"105 later layout, 33-byte name", 105, LabelTable("ls", entries, 33)},
+      {"105 later layout, 9-byte name", 105, LabelTable("ls", entries, 9)},
+      {"108", 108, LabelTable("ls", entries, 9)},
+      {"108 with a 33-byte name", 108, LabelTable("ls", entries, 33)},
+      {"110", 110, LabelTable("ls", entries, 33)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = OldFile(c.format, c.tables);
+    const StataFile f = ParseStataFile(bytes, 1);
+    EXPECT_EQ(f.dialect->formatByte, c.format);
+    ASSERT_EQ(f.variables.size(), 1u);
+    EXPECT_EQ(f.variables[0].type, stata::StorageType::Byte);
+    EXPECT_EQ(f.variables[0].labelName, "ls");
+    ASSERT_EQ(f.labelSets.size(), 1u);
+    EXPECT_EQ(f.labelSets[0].name, "ls");
+    EXPECT_EQ(f.labelSets[0].entries, entries);
+  }
+  // Two short tables in a row, and one cut short.
+  const StataFile two = ParseStataFile(OldFile(105, ShortLabelTable("ls", entries) + ShortLabelTable("b", {{2, "Two"}})), 1);
+  ASSERT_EQ(two.labelSets.size(), 2u);
+  EXPECT_EQ(two.labelSets[1].entries, (std::vector<std::pair<std::int32_t, std::string>>{{2, "Two"}}));
+  const std::string cut = OldFile(105, ShortLabelTable("ls", entries));
+  try {
+    ParseStataFile(cut.substr(0, cut.size() - 4), 1);
+    ADD_FAILURE() << "a cut table was read";
+  } catch (const ExportError& e) {
+    EXPECT_NE(std::string(e.what()).find("value label table"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(StataImport, Version8CodesBecomeNinesEightsSevensAndSetTheMissingValues) {

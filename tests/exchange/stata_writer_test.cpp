@@ -106,12 +106,28 @@ TEST_F(StataExport, DatesCountDaysFrom1960AndBooleansUseTheDialectsMissingCode) 
     EXPECT_EQ(Format(f, v, 1), "%1.0f");
     const std::size_t d = Data(v);
     EXPECT_EQ(Int(f, d, 4), 0);
-    EXPECT_EQ(Int(f, d + 4, 1), v == 8 ? 102 : 127);  // an empty boolean
+    EXPECT_EQ(Int(f, d + 4, 1), v == 8 ? 101 : 127);  // an empty boolean is "."
     EXPECT_EQ(Int(f, d + 5, 4), -1);
     EXPECT_EQ(Int(f, d + 9, 1), 1);
     EXPECT_EQ(Int(f, d + 10, 4), v == 8 ? 2147483621 : 2147483647);
     EXPECT_EQ(Int(f, d + 14, 1), 0);
     EXPECT_EQ(f.size(), d + 15) << "nothing follows the data without label sets";
+  }
+}
+
+TEST_F(StataExport, BooleansTakeEverySpellingOfYesAndNoAndAnythingElseIsMissing) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"Y", 1}, {"y", 1}, {"1", 1}, {"N", 0}, {"n", 0}, {"0", 0}, {"", -1}, {"?", -1}};
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& c : cases) rows.push_back({c.first});
+  Make({{"OK", core::ftBoolean, 1}}, rows);
+  for (int v : {4, 6, 7, 8}) {
+    SCOPED_TRACE(v);
+    const std::string f = Export(v);
+    ASSERT_FALSE(f.empty());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(Int(f, Data(v) + i, 1), cases[i].second >= 0 ? cases[i].second : v == 8 ? 101 : 127)
+          << "'" << cases[i].first << "'";
   }
 }
 
@@ -131,11 +147,12 @@ TEST_F(StataExport, StorageTypesAndFormatsFollowTheFieldLength) {
   };
   const Want want[] = {{'b', 251, "%2.0f"}, {'i', 252, "%4.0f"},  {'l', 253, "%9.0f"},  {'d', 255, "%10.0f"},
                        {'l', 253, "%9.0f"}, {'d', 255, "%6.2f"},  {127 + 7, 7, "%7s"}, {127 + 5, 5, "%5s"}};
-  for (int v : {6, 7, 8}) {
+  for (int v : {4, 6, 7, 8}) {
     SCOPED_TRACE(v);
     const std::string f = Export(v);
+    EXPECT_EQ(static_cast<unsigned char>(f[0]), v == 4 ? 105 : v == 6 ? 108 : v == 7 ? 110 : 113);
     for (int i = 0; i < 8; ++i) {
-      EXPECT_EQ(static_cast<unsigned char>(f[Header(v) + i]), v >= 7 ? want[i].v8 : want[i].old) << i;
+      EXPECT_EQ(static_cast<unsigned char>(f[Header(v) + i]), v == 8 ? want[i].v8 : want[i].old) << i;
       EXPECT_EQ(Format(f, v, i), want[i].format) << i;
     }
     std::size_t d = Data(v);
@@ -202,18 +219,56 @@ TEST_F(StataExport, TheObservationCountIsTheNumberOfRecordsExported) {
   EXPECT_EQ(f.size(), Data(6) + 2);
 }
 
-TEST_F(StataExport, Version4CutsLongLabelsToEightCharactersAndWarnsOnce) {
-  Make({{"A", core::ftInteger, 1}, {"B", core::ftInteger, 1}}, {{"1", "2"}},
-       "LABELBLOCK\r\n  LABEL ab\r\n    1 \"Twelve chars\"\r\n    2 \"Also too long\"\r\n  END\r\nEND\r\n\r\n"
+// The tables as Stata lays them out: format 105 with a 2-byte count, a
+// 10-byte name, 2-byte codes and 8-byte labels; 108 with a 9-byte name;
+// 110 and 113 with a 33-byte name.
+TEST_F(StataExport, LabelTablesTakeTheLayoutOfTheirVersion) {
+  Make({{"A", core::ftInteger, 2}, {"B", core::ftInteger, 2}}, {{"1", "-2"}},
+       "LABELBLOCK\r\n  LABEL ab\r\n    1 \"Twelve chars\"\r\n    -2 Two\r\n  END\r\nEND\r\n\r\n"
        "A\r\n  COMMENT LEGAL USE ab\r\nEND\r\n\r\nB\r\n  COMMENT LEGAL USE ab\r\nEND\r\n");
+  auto le = [](std::uint32_t x, int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += static_cast<char>((x >> (8 * i)) & 0xFF);
+    return b;
+  };
+  auto padded = [](const std::string& t, std::size_t w) { return t + std::string(w - t.size(), '\0'); };
+  auto later = [&](const std::string& name, std::size_t w) {
+    const std::string texts("Twelve chars\0Two\0", 17);
+    return le(8 + 16 + 17, 4) + padded(name, w) + std::string(3, '\0') + le(2, 4) + le(17, 4) + le(0, 4) +
+           le(13, 4) + le(1, 4) + le(static_cast<std::uint32_t>(-2), 4) + texts;
+  };
+  const std::string want4 = le(2, 2) + padded("qnd1", 10) + le(1, 2) + le(static_cast<std::uint16_t>(-2), 2) +
+                            "Twelve c" + padded("Two", 8);
+  const std::string want[] = {want4, later("qnd1", 9), later("AB", 33), later("AB", 33)};
+  const int versions[] = {4, 6, 7, 8};
+  for (int i = 0; i < 4; ++i) {
+    const int v = versions[i];
+    SCOPED_TRACE(v);
+    ui.messages.clear();
+    const std::string f = Export(v);
+    const std::string name = v < 7 ? "qnd1" : "AB";
+    EXPECT_EQ(LabelName(f, v, 0), name);
+    EXPECT_EQ(LabelName(f, v, 1), name);
+    EXPECT_EQ(f.substr(Data(v) + 2), want[i]) << "the table is all that follows the data";
+    int warnings = 0;
+    for (const auto& m : ui.messages) warnings += m.text.find("truncated to 8 characters") != std::string::npos;
+    EXPECT_EQ(warnings, v == 4 ? 1 : 0);
+  }
+}
+
+TEST_F(StataExport, Version4LeavesOutLabelSetsWhoseCodesNeedMoreThanTwoBytes) {
+  Make({{"A", core::ftInteger, 5}, {"B", core::ftInteger, 5}}, {{"40000", "1"}},
+       "LABELBLOCK\r\n  LABEL big\r\n    40000 Many\r\n  END\r\n  LABEL small\r\n    1 One\r\n  END\r\n"
+       "END\r\n\r\nA\r\n  COMMENT LEGAL USE big\r\nEND\r\n\r\nB\r\n  COMMENT LEGAL USE small\r\nEND\r\n");
   const std::string f = Export(4);
-  EXPECT_EQ(LabelName(f, 4, 0), "qnd1");
+  EXPECT_EQ(LabelName(f, 4, 0), "");
   EXPECT_EQ(LabelName(f, 4, 1), "qnd1");
-  const std::string table = f.substr(Data(4) + 2);
-  EXPECT_NE(table.find(std::string("Twelve c\0Also too\0", 18)), std::string::npos);
-  int warnings = 0;
-  for (const auto& m : ui.messages) warnings += m.text.find("truncated to 8 characters") != std::string::npos;
-  EXPECT_EQ(warnings, 1);
+  EXPECT_NE(ui.messages.back().text.find("these value labels were left out: big."), std::string::npos)
+      << ui.messages.back().text;
+  const std::string v6 = Export(6);
+  EXPECT_EQ(LabelName(v6, 6, 0), "qnd1");
+  EXPECT_EQ(LabelName(v6, 6, 1), "qnd2");
+  EXPECT_EQ(ui.messages.back().text.find("left out"), std::string::npos);
 }
 
 TEST(StataLabelSets, SharedByNameSkippedWhenNotWholeNamedByDialect) {
