@@ -376,7 +376,7 @@ bool TExportForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TExportForm::accept() {
   exchange::ExportOptions o = options();
-  const exchange::ValidationResult v = exchange::ValidateExport(ui_, kind_, df_.RecFileName, o);
+  const exchange::ValidationResult v = exchange::ValidateExport(ui_, kind_, df_, o);
   if (!v.ok) {
     switch (v.part) {
       case exchange::InvalidPart::Filter:

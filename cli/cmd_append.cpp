@@ -17,7 +17,11 @@ int RunAppendMerge(const char* command, const ParsedArgs& p, exchange::AppendMer
   request.fileB = p.positional[1];
   request.fileC = p.positional[2];
   if (std::filesystem::path(request.fileC).extension().empty()) request.fileC += ".rec";
-  request.label = p.value("--label").value_or(std::string());
+  if (auto given = p.value("--label")) {
+    auto label = LabelArgument(command, *given);
+    if (!label) return kExitFailure;
+    request.label = *label;
+  }
   std::error_code ec;
   for (const std::string* in : {&request.fileA, &request.fileB}) {
     if (!std::filesystem::is_regular_file(*in, ec)) {

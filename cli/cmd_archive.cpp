@@ -163,9 +163,9 @@ REGISTER_COMMAND(Command{
     "  --replace         replace existing files (default: keep them and list them)\n"
     "  --no-decrypt      unpack FILE as a plain zip archive whatever its name\n"
     "  --decrypt-only    only decrypt FILE.key into FILE (without .key)\n"
-    "  Passwords come from standard input with --password-stdin (one line;\n"
-    "  blanks around it are ignored), never from an argument. An existing archive\n"
-    "  is replaced only with --yes.\n"
+    "  Passwords are typed at the terminal, unseen (a new one twice), or come from\n"
+    "  standard input with --password-stdin (one line); blanks around them are\n"
+    "  ignored; never from an argument. An existing archive is replaced only with --yes.\n"
     "  Exit: 0 done, 1 restored but files were kept or entries skipped (listed),\n"
     "  2 failed, cancelled or wrong password.\n",
     RunArchive});

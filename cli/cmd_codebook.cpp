@@ -32,7 +32,9 @@ int RunCodebook(const std::vector<std::string>& args) {
   std::vector<int> chosen;
   for (const auto& [name, value] : p.options) {
     if (name != "--field") continue;
-    int i = df->GetFieldNumber(value);
+    auto field = ArgumentText("codebook", "--field", value);
+    if (!field) return kExitFailure;
+    int i = df->GetFieldNumber(*field);
     if (i < 0 || df->FieldList[static_cast<std::size_t>(i)]->Felttype == core::ftQuestion)
       return UsageError("codebook", "no field " + value + " in " + df->RecFileName);
     chosen.push_back(i);

@@ -20,7 +20,9 @@ int RunCopyStructure(const std::vector<std::string>& args) {
   request.copyTextFields = !p.has("--no-text-fields");
   request.copyCheckFile = !p.has("--no-checkfile");
   if (auto label = p.value("--label")) {
-    request.newLabel = core::Utf8ToCp1252(*label);
+    auto text = LabelArgument("copy-structure", *label);
+    if (!text) return kExitFailure;
+    request.newLabel = *text;
     if (request.newLabel.size() > 50) return UsageError("copy-structure", "a label has at most 50 characters");
   } else {
     request.newLabel = core::ReadDataFileLabel(request.oldFileName);

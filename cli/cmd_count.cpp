@@ -29,7 +29,9 @@ int RunCount(const std::vector<std::string>& args) {
     if (ui.errors() == 0) PrintMessage("error: a data file was given twice");
     return kExitFailure;
   }
-  const std::string field = core::UpperCase(core::Trim(p.positional[0]));
+  const auto given = ArgumentText("count", "FIELD", p.positional[0]);
+  if (!given) return kExitFailure;
+  const std::string field = core::UpperCase(core::Trim(*given));
   const auto& common = list.commonFields();
   if (std::find(common.begin(), common.end(), field) == common.end()) {
     PrintMessage(common.empty() ? "error: No fields common to all the files were found"

@@ -51,12 +51,14 @@ int RunEval(const std::vector<std::string>& args) {
   bool count = p.has("--count");
   bool includeDeleted = p.has("--include-deleted");
   // The terminal speaks UTF-8; data files and the engine Windows-1252.
-  const std::string expression = core::Utf8ToCp1252(p.positional[1]);
+  const auto given = ArgumentText("eval", "the expression", p.positional[1]);
+  if (!given) return kExitFailure;
+  const std::string& expression = *given;
 
   TerminalInteraction ui;
   InstallInterruptHandler();
   OpenOptions open;
-  open.wantPassword = Globals().passwordStdin;
+  open.wantPassword = PasswordCanBeGiven();
   auto df = OpenDataFileForCli(ui, p.positional[0], open);
   if (!df) return kExitFailure;
 

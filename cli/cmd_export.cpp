@@ -34,12 +34,26 @@ bool TextOptions(const ParsedArgs& p, exchange::ExportOptions& o) {
     if (*sep == "tab" || *sep == "TAB" || *sep == "\\t") {
       o.separator = '\t';
     } else {
-      const std::string s = core::Utf8ToCp1252(*sep);
+      const auto given = ArgumentText("export", "--separator", *sep);
+      if (!given) return false;
+      const std::string& s = *given;
       if (s.size() != 1 || s[0] == '"' || s[0] == '\r' || s[0] == '\n') {
         UsageError("export", "--separator takes one character (not a quote) or tab");
         return false;
       }
       o.separator = s[0];
+    }
+  }
+  if (auto e = p.value("--encoding")) {
+    std::string name = *e;
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name == "windows-1252" || name == "cp1252") o.textEncoding = exchange::TextEncoding::Windows1252;
+    else if (name == "utf-8" || name == "utf8") o.textEncoding = exchange::TextEncoding::Utf8;
+    else if (name == "utf-8-bom" || name == "utf8-bom") o.textEncoding = exchange::TextEncoding::Utf8Bom;
+    else {
+      UsageError("export", "--encoding is windows-1252, utf-8 or utf-8-bom");
+      return false;
     }
   }
   o.textQualifier = !p.has("--no-qualifier");
@@ -83,7 +97,7 @@ int RunExport(const std::vector<std::string>& args) {
   std::vector<std::string> flags = RecordSelectionFlags();
   flags.insert(flags.end(), {"--no-qualifier", "--no-names"});
   std::vector<std::string> values = RecordSelectionValues();
-  values.insert(values.end(), {"--separator", "--name-case", "--stata-version"});
+  values.insert(values.end(), {"--separator", "--name-case", "--stata-version", "--encoding"});
   ParsedArgs p = ParseArgs(args, flags, values);
   if (!p.error.empty()) return UsageError("export", p.error);
   if (p.positional.size() != 3) return UsageError("export", "give a format, a data file and an output file");
@@ -98,8 +112,11 @@ int RunExport(const std::vector<std::string>& args) {
   const bool namedHeader = stata || kind == exchange::ExportKind::DBase || kind == exchange::ExportKind::Excel ||
                            kind == exchange::ExportKind::Xlsx;
   if (kind != exchange::ExportKind::Text &&
-      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || (p.has("--name-case") && !namedHeader)))
-    return UsageError("export", "--separator, --no-qualifier and --no-names are for text; --name-case for text, dbase, excel and stata");
+      (p.has("--separator") || p.has("--no-qualifier") || p.has("--no-names") || p.has("--encoding") ||
+       (p.has("--name-case") && !namedHeader)))
+    return UsageError("export",
+                      "--separator, --no-qualifier, --no-names and --encoding are for text; --name-case for text, "
+                      "dbase, excel and stata");
   if (kind != exchange::ExportKind::Stata && p.has("--stata-version")) return UsageError("export", "--stata-version is for stata");
 
   TerminalInteraction ui;
@@ -114,7 +131,9 @@ int RunExport(const std::vector<std::string>& args) {
   if (!ApplyRecordSelection("export", p, *df, options)) return kExitFailure;
   if (!(stata ? StataOptions(p, options) : TextOptions(p, options))) return kExitFailure;
 
-  if (!exchange::ValidateExport(ui, kind, df->RecFileName, options).ok) return kExitFailure;
+  // The dialog's demand for the kind's extension does not bind a command line.
+  if (!exchange::ValidateExport(ui, kind, *df, options, exchange::OutputNaming::AnyExtension).ok)
+    return kExitFailure;
   const exchange::ExportResult result = exchange::RunExport(ui, *df, kind, options);
   switch (result.status) {
     case exchange::ExportStatus::Exported: return kExitDone;
@@ -131,7 +150,8 @@ int RunExport(const std::vector<std::string>& args) {
 
 REGISTER_COMMAND(Command{
     "export", "export FORMAT REC OUT [options]", "export the records of a data file (text, rec, dbase, excel, stata, spss, sas)",
-    "  FORMAT             text: delimited text, Windows-1252, CR LF line ends;\n"
+    "  FORMAT             text: delimited text, CR LF line ends (Windows-1252 unless\n"
+    "                     --encoding says otherwise);\n"
     "                     rec: a new data file with a check file holding the value labels;\n"
     "                     stata: a Stata .dta file with labels and value labels;\n"
     "                     dbase: a dBase III table (.dbf);\n"
@@ -144,15 +164,21 @@ REGISTER_COMMAND(Command{
     "                     missing values (.sav: user-missing; .dta, .xpt: .a, .b, .c);\n"
     "                     xlsx: an Excel workbook, numbers, dates and Booleans typed\n"
     "  REC                the data file; its check file supplies keys, labels, missing values\n"
-    "  OUT                the output file (.txt for text, .rec for rec, .dta for stata, .dbf, .xls,\n"
-    "                     .sps, .sas, .sav, .xpt or .xlsx; the extension is\n"
-    "                     added when missing). An existing OUT is replaced only with --yes,\n"
-    "                     and only once the new file is complete.\n"
+    "  OUT                the output file; .txt (text), .dbf, .xls, .dta, .sav, .xpt or\n"
+    "                     .xlsx is added when OUT has no extension, but any name will do\n"
+    "                     (out.csv too). rec, spss and sas demand .rec, .sps and .sas: their\n"
+    "                     companion files are named after OUT. An existing OUT is replaced\n"
+    "                     only with --yes, and only once the new file is complete.\n"
     QUENDRA_RECORD_SELECTION_HELP
     "  text:\n"
     "  --separator C      the field separator: one character, or tab (default ;)\n"
-    "  --no-qualifier     do not put text fields in double quotes (values holding the\n"
-    "                     separator or a quote are always quoted)\n"
+    "  --no-qualifier     do not put text fields in double quotes; a double quote in a\n"
+    "                     value is written as it is (as import text --quotes none reads\n"
+    "                     it). Only values holding the separator or a line break are\n"
+    "                     quoted all the same, and the closing message says so.\n"
+    "  --encoding E       windows-1252 (default, as the program's own files), utf-8, or\n"
+    "                     utf-8-bom (UTF-8 starting with a byte-order mark, as some\n"
+    "                     spreadsheets want it)\n"
     "  --no-names         no line of field names first\n"
     "  --name-case CASE   field names upper (default), lower or asis (also dbase, excel)\n"
     "  stata:\n"

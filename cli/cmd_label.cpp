@@ -16,8 +16,9 @@ int RunLabel(const std::vector<std::string>& args) {
   ParsedArgs p = ParseArgs(args, {}, {});
   if (!p.error.empty()) return UsageError("label", p.error);
   if (p.positional.size() != 2) return UsageError("label", "give the data file and the label (\"\" removes it)");
-  std::string label = core::Utf8ToCp1252(p.positional[1]);
-  if (label.size() > 50) return UsageError("label", "a label has at most 50 characters");
+  const auto given = LabelArgument("label", p.positional[1]);
+  if (!given) return kExitFailure;
+  const std::string& label = *given;
   TerminalInteraction ui;
   std::string old = core::ReadDataFileLabel(p.positional[0]);
   if (!Globals().yes &&

@@ -45,7 +45,7 @@ int RunList(const std::vector<std::string>& args) {
   options.fields = exchange::ExportableFields(*df);
   options.toRecord = std::to_string(df->NumRecords);
   if (!ApplyRecordSelection("list", p, *df, options)) return kExitFailure;
-  if (!exchange::ValidateExport(ui, exchange::ExportKind::ListData, df->RecFileName, options).ok)
+  if (!exchange::ValidateExport(ui, exchange::ExportKind::ListData, *df, options).ok)
     return kExitFailure;
   const docs::Report report = docs::ListData(ui, *df, options);
   if (!report.ok) return kExitFailure;

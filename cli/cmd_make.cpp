@@ -35,10 +35,13 @@ int RunMake(const std::vector<std::string>& args) {
     request.settings.firstId = n;
   }
   // Without --label a data file being replaced keeps its label.
-  if (auto label = p.value("--label"))
+  if (auto given = p.value("--label")) {
+    auto label = LabelArgument("make", *given);
+    if (!label) return kExitFailure;
     request.label = *label;
-  else
+  } else {
     request.label = core::ReadDataFileLabel(request.recFileName);
+  }
 
   TerminalInteraction ui;
   core::FixedPitchMeasure measure;
@@ -65,8 +68,8 @@ REGISTER_COMMAND(Command{
     "  --first-word    name fields after the first word of each question\n"
     "                  (default: automatic names, braces mark the name)\n"
     "  --first-id N    first value of ID number fields (default 1)\n"
-    "  Encrypted fields need a new password: give it on standard input\n"
-    "  with --password-stdin.\n"
+    "  Encrypted fields need a new password: it is typed twice at the terminal,\n"
+    "  or given on standard input with --password-stdin.\n"
     "  Exit: 0 made, 1 the questionnaire has errors (listed), 2 not made.\n",
     RunMake});
 

@@ -16,8 +16,12 @@ int RunMerge(const std::vector<std::string>& args) {
   exchange::AppendMergeRequest request;
   request.merge = true;
   request.mergeAllRecords = p.has("--all-records");
-  for (const auto& [name, value] : p.options)
-    if (name == "--key") request.keyFields.push_back(value);
+  for (const auto& [name, value] : p.options) {
+    if (name != "--key") continue;
+    auto field = ArgumentText("merge", "--key", value);
+    if (!field) return kExitFailure;
+    request.keyFields.push_back(*field);
+  }
   if (request.keyFields.empty()) return UsageError("merge", "give one to three key fields with --key");
   if (request.keyFields.size() > 3) return UsageError("merge", "A maximum of three key fields can be selected");
   if (auto c = p.value("--common-from")) {

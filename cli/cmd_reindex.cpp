@@ -4,6 +4,7 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
+#include "core/codepage.h"
 #include "core/key_index.h"
 #include "core/texts.h"
 #include "core/values.h"
@@ -18,11 +19,13 @@ int RunReindex(const std::vector<std::string>& args) {
   std::vector<std::pair<std::string, bool>> keys;
   for (const auto& [name, value] : p.options) {
     if (name != "--key") continue;
-    std::string field = value;
+    auto given = ArgumentText("reindex", "--key", value);
+    if (!given) return kExitFailure;
+    std::string field = *given;
     bool unique = false;
-    if (std::size_t colon = value.find(':'); colon != std::string::npos) {
-      if (value.substr(colon + 1) != "unique") return UsageError("reindex", "--key FIELD or FIELD:unique, not " + value);
-      field = value.substr(0, colon);
+    if (std::size_t colon = given->find(':'); colon != std::string::npos) {
+      if (given->substr(colon + 1) != "unique") return UsageError("reindex", "--key FIELD or FIELD:unique, not " + value);
+      field = given->substr(0, colon);
       unique = true;
     }
     keys.emplace_back(field, unique);
@@ -37,7 +40,7 @@ int RunReindex(const std::vector<std::string>& args) {
   for (std::size_t k = 1; k <= keys.size(); ++k) {
     int pos = df->GetFieldNumber(keys[k - 1].first);
     if (pos < 0 || df->FieldList[static_cast<std::size_t>(pos)]->Felttype == core::ftQuestion)
-      return UsageError("reindex", "no data field named " + keys[k - 1].first);
+      return UsageError("reindex", "no data field named " + core::Cp1252ToUtf8(keys[k - 1].first));
     core::TeField& f = *df->FieldList[static_cast<std::size_t>(pos)];
     if (f.Felttype == core::ftCrypt && df->Key.empty()) {
       PrintMessage("The key field " + core::Trim(f.FName) +

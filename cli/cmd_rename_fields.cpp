@@ -18,12 +18,14 @@ int RunRenameFields(const std::vector<std::string>& args) {
   core::RenameRequest request;
   request.recFileName = p.positional[0];
   for (std::size_t i = 1; i < p.positional.size(); ++i) {
-    std::string pair = core::Utf8ToCp1252(p.positional[i]);
+    const auto given = ArgumentText("rename-fields", "OLD=NEW", p.positional[i]);
+    if (!given) return kExitFailure;
+    const std::string& pair = *given;
     std::size_t eq = pair.find('=');
     if (eq == std::string::npos || eq == 0)
       return UsageError("rename-fields", "not OLD=NEW: " + p.positional[i]);
     if (!request.renames.emplace(pair.substr(0, eq), pair.substr(eq + 1)).second)
-      return UsageError("rename-fields", "field named twice: " + pair.substr(0, eq));
+      return UsageError("rename-fields", "field named twice: " + core::Cp1252ToUtf8(pair.substr(0, eq)));
   }
   TerminalInteraction ui;
   if (!p.has("--no-checkfile")) {

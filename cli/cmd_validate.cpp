@@ -22,8 +22,12 @@ int RunValidate(const std::vector<std::string>& args) {
   o.ignoreCase = p.has("--ignore-case");
   o.reportTypeDifferences = p.has("--type-differences");
   o.ignoreMissingInFile2 = p.has("--ignore-missing-in-2");
-  for (const auto& [name, value] : p.options)
-    if (name == "--key") o.keyFields.push_back(value);
+  for (const auto& [name, value] : p.options) {
+    if (name != "--key") continue;
+    auto field = ArgumentText("validate", "--key", value);
+    if (!field) return kExitFailure;
+    o.keyFields.push_back(*field);
+  }
   if (o.keyFields.size() > static_cast<std::size_t>(docs::kMaxValidateKeys))
     return UsageError("validate", "at most 3 key fields can be given");
 

@@ -17,7 +17,7 @@ std::unique_ptr<core::TDatafileInfo> OpenDataFileForCli(TerminalInteraction& ui,
   }
   df->RecFileName = path;
   df->IsReadOnly = options.readOnly;
-  df->SkipPassword = !(options.wantPassword && Globals().passwordStdin);
+  df->SkipPassword = !(options.wantPassword && PasswordCanBeGiven());
   if (!core::OpenDataFile(ui, *df)) return nullptr;
   return df;
 }

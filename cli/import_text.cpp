@@ -46,9 +46,11 @@ int RunTextImport(const std::vector<std::string>& args) {
   o.fourDigitYears = !p.has("--two-digit-years");
   if (auto s = p.value("--separator")) {
     if (o.fixedFormat) return UsageError("import", "--separator is for delimited text, not --fixed");
+    const auto c = ArgumentText("import", "--separator", *s);
+    if (!c) return kExitFailure;
     if (*s == "tab") o.delimiter = '\t';
     else if (*s == "space") o.delimiter = ' ';
-    else if (s->size() == 1 && *s != "\"") o.delimiter = (*s)[0];
+    else if (c->size() == 1 && *c != "\"" && *c != "\r" && *c != "\n") o.delimiter = (*c)[0];
     else return UsageError("import", "--separator is one character (not \"), tab or space");
   }
   if (auto q = p.value("--quotes")) {
@@ -63,12 +65,18 @@ int RunTextImport(const std::vector<std::string>& args) {
     else if (*d == "ymd") o.dateOrder = exchange::DateOrder::YMD;
     else return UsageError("import", "--date-order is dmy, mdy or ymd");
   }
-  if (auto d = p.value("--date-separator")) {
+  if (auto given = p.value("--date-separator")) {
+    const auto d = ArgumentText("import", "--date-separator", *given);
+    if (!d) return kExitFailure;
     if (*d == "none") o.dateSeparator = 0;
     else if (d->size() == 1 && !((*d)[0] >= '0' && (*d)[0] <= '9')) o.dateSeparator = (*d)[0];
     else return UsageError("import", "--date-separator is one character that is not a digit, or none");
   }
-  request.label = p.value("--label").value_or(std::string());
+  request.label = std::string();
+  if (auto given = p.value("--label")) {
+    request.label = LabelArgument("import", *given);
+    if (!request.label) return kExitFailure;
+  }
 
   std::string& output = request.dataFile;
   if (std::filesystem::path(output).extension().empty()) output += ".rec";

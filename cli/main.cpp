@@ -32,7 +32,8 @@ void PrintUsage(std::ostream& out) {
   }
   out << "\nGlobal options:\n"
          "  --yes             answer questions with Yes (default: the safe answer, usually No)\n"
-         "  --password-stdin  read data file passwords from standard input, one a line\n"
+         "  --password-stdin  read passwords from standard input, one a line (without it\n"
+         "                    they are typed at the terminal, unseen; a new one twice)\n"
          "  --help            show this help; --version shows the version\n\n"
          "Exit status: 0 done, 1 findings (bad values, differences, check errors), 2 failure.\n";
 }

@@ -6,6 +6,7 @@
 
 #include "cli/command.h"
 #include "core/codepage.h"
+#include "core/field.h"
 
 namespace quendra::cli {
 
@@ -65,6 +66,26 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<std
     }
   }
   return out;
+}
+
+std::optional<std::string> ArgumentText(const std::string& command, const std::string& what,
+                                        const std::string& text) {
+  if (!core::IsValidUtf8(text)) return text;
+  std::string converted = core::Utf8ToCp1252(text);
+  if (core::Cp1252ToUtf8(converted) != text) {
+    UsageError(command, what + " holds a character that Windows-1252 cannot hold: " + text);
+    return std::nullopt;
+  }
+  return converted;
+}
+
+std::optional<std::string> LabelArgument(const std::string& command, const std::string& text) {
+  auto label = ArgumentText(command, "the label", text);
+  if (label && label->size() > static_cast<std::size_t>(core::kMaxFileLabelLength)) {
+    UsageError(command, "a label has at most " + std::to_string(core::kMaxFileLabelLength) + " characters");
+    return std::nullopt;
+  }
+  return label;
 }
 
 namespace {

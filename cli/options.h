@@ -29,6 +29,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args,
                      const std::vector<std::string>& flags,
                      const std::vector<std::string>& withValue);
 
+// A text given on the command line (a label, a filter, field names, values)
+// as the Windows-1252 bytes the libraries keep: UTF-8, as terminals send it,
+// is converted; other bytes are taken as Windows-1252 already. nullopt after
+// a usage error naming `what` when a character has no Windows-1252 form.
+std::optional<std::string> ArgumentText(const std::string& command, const std::string& what,
+                                        const std::string& text);
+// The same for a data file label, which also must fit its 50 characters.
+std::optional<std::string> LabelArgument(const std::string& command, const std::string& text);
+
 // Writes a message (Windows-1252 text) to stderr as UTF-8, with CR turned into a line break.
 void PrintMessage(const std::string& text);
 // Writes Windows-1252 text to stdout as UTF-8.

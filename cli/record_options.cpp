@@ -30,16 +30,20 @@ bool ApplyRecordSelection(const std::string& command, const ParsedArgs& p, const
     options.fromRecord = from ? *from : "1";
     options.toRecord = to ? *to : std::to_string(df.NumRecords);
   }
-  if (auto filter = p.value("--filter")) {
+  if (auto given = p.value("--filter")) {
+    auto filter = ArgumentText(command, "--filter", *given);
+    if (!filter) return false;
     options.useFilter = true;
-    options.filterText = core::Utf8ToCp1252(*filter);
+    options.filterText = *filter;
   }
   options.skipDeleted = !p.has("--include-deleted");
   options.useIndexOrder = !p.has("--file-order");
   if (auto list = p.value("--fields")) {
     options.fields.clear();
     std::string item;
-    const std::string names = core::Utf8ToCp1252(*list) + ",";
+    auto given = ArgumentText(command, "--fields", *list);
+    if (!given) return false;
+    const std::string names = *given + ",";
     for (char c : names) {
       if (c != ',') {
         item += c;

@@ -18,7 +18,7 @@
   "                     a filter with AND or OR needs brackets\n"                             \
   "  --include-deleted  also take records marked as deleted\n"                                \
   "  --file-order       record order of the file, not of the key index\n"                    \
-  "  --fields A,B,...   these fields in this order (default: every field)\n"
+  "  --fields A,B,...   these fields in this order, each once (default: every field)\n"
 
 namespace quendra::cli {
 

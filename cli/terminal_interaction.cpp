@@ -1,10 +1,16 @@
 #include "cli/terminal_interaction.h"
 
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <string>
 
 #include "cli/options.h"
+#include "core/texts.h"
 
 namespace quendra::cli {
 
@@ -36,9 +42,90 @@ const char* KindPrefix(core::MsgKind kind) {
   }
 }
 
+bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+// Turns the terminal's echo off while it lives, and back on on every path.
+class EchoOff {
+ public:
+  EchoOff() {
+    on_ = ::tcgetattr(STDIN_FILENO, &saved_) == 0;
+    if (!on_) return;
+    termios quiet = saved_;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  ~EchoOff() {
+    if (on_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+ private:
+  termios saved_{};
+  bool on_ = false;
+};
+
+// One line typed at the terminal without echo; nullopt on end of input (Ctrl+D)
+// or Ctrl+C. The bytes pass through a fixed buffer that is wiped afterwards.
+std::optional<core::SecretString> ReadHiddenLine(const std::string& prompt) {
+  // Without SA_RESTART, Ctrl+C ends the read instead of waiting for Enter.
+  struct sigaction stop {}, previous {};
+  stop.sa_handler = OnInterrupt;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGINT, &stop, &previous);
+  std::optional<core::SecretString> line;
+  std::array<char, 1024> buffer{};
+  std::size_t used = 0;
+  bool tooLong = false;
+  {
+    EchoOff quiet;
+    // Shown once echo is off, so nothing typed after it can appear.
+    std::cerr << prompt << std::flush;
+    for (;;) {
+      char c = 0;
+      const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+      if (n == 1 && c != '\n') {
+        if (used < buffer.size()) buffer[used++] = c;
+        else tooLong = true;
+        continue;
+      }
+      if (n == 1) {
+        if (used > 0 && buffer[used - 1] == '\r') --used;
+        if (!tooLong) line = core::SecretString(std::string(buffer.data(), used));
+        break;
+      }
+      if (n < 0 && errno == EINTR && g_interrupted == 0) continue;
+      break;
+    }
+  }
+  core::SecureWipe(buffer.data(), buffer.size());
+  ::sigaction(SIGINT, &previous, nullptr);
+  std::cerr << "\n";
+  if (tooLong) PrintMessage("error: a password has at most " + std::to_string(buffer.size()) + " characters");
+  return line;
+}
+
+// A password typed at the terminal; a new one twice, until both agree.
+std::optional<core::SecretString> AskAtTerminal(const core::PasswordRequest& r) {
+  if (r.mode == core::PasswordRequest::Mode::Existing)
+    return ReadHiddenLine("Password for " + r.fileName + ": ");
+  constexpr int kTries = 3;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    auto first = ReadHiddenLine("New password for " + r.fileName + ": ");
+    if (!first) return std::nullopt;
+    auto again = ReadHiddenLine("Type the new password again: ");
+    if (!again) return std::nullopt;
+    if (*first == *again) return first;
+    PrintMessage(core::GetText(9024));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+
+bool PasswordCanBeGiven() { return Globals().passwordStdin || StdinIsTerminal(); }
 
 core::Button TerminalInteraction::showMessage(const core::MessageRequest& r) {
   if (r.kind == core::MsgKind::Error) ++errors_;
@@ -61,9 +148,14 @@ core::Button TerminalInteraction::showMessage(const core::MessageRequest& r) {
 }
 
 std::optional<core::SecretString> TerminalInteraction::askPassword(const core::PasswordRequest& r) {
+  if (StdinIsTerminal()) {
+    auto typed = AskAtTerminal(r);
+    if (!typed) PrintMessage("No password given.");
+    return typed;
+  }
   if (!Globals().passwordStdin) {
     PrintMessage("error: " + r.fileName +
-                 " needs a password: give it on standard input with --password-stdin");
+                 " needs a password: type it at a terminal, or give it on standard input with --password-stdin");
     ++errors_;
     return std::nullopt;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The user interaction of quendra-cli: messages go to stderr; questions take
 // their safe default (or Yes/OK with --yes) and say which answer was taken;
-// passwords come from standard input with --password-stdin, never from an argument.
+// passwords are typed at the terminal without echo (a new one twice), or come
+// from standard input with --password-stdin; never from an argument.
 
 #include "core/interaction.h"
 
@@ -26,5 +27,9 @@ class TerminalInteraction : public core::Interaction {
 
 // Stops long runs on Ctrl+C: the cancel flag is set instead of killing the process.
 void InstallInterruptHandler();
+
+// True when a password can be asked: standard input is a terminal, or
+// --password-stdin was given.
+bool PasswordCanBeGiven();
 
 }  // namespace quendra::cli

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/texts.h"
@@ -27,7 +28,23 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 ValidationResult Refuse(InvalidPart part) { return {false, part}; }
 
+// The first position given a second time, or -1.
+int FirstRepeatedField(const std::vector<int>& fields) {
+  for (std::size_t i = 1; i < fields.size(); ++i)
+    if (std::find(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(i), fields[i]) !=
+        fields.begin() + static_cast<std::ptrdiff_t>(i))
+      return fields[i];
+  return -1;
+}
+
+ValidationResult Validate(core::Interaction& ui, ExportKind kind, const std::string& dataFile,
+                          const core::TDatafileInfo* df, ExportOptions& options, OutputNaming naming);
+
 }  // namespace
+
+bool OutputNameIsFree(ExportKind kind) {
+  return WritesFile(kind) && kind != ExportKind::DataFile && kind != ExportKind::Spss && kind != ExportKind::Sas;
+}
 
 int ListDataColumnWidth(int width, int columns) {
   if (columns < 1) columns = 1;
@@ -35,13 +52,34 @@ int ListDataColumnWidth(int width, int columns) {
 }
 
 ValidationResult ValidateExport(core::Interaction& ui, ExportKind kind, const std::string& dataFile,
-                                ExportOptions& options) {
+                                ExportOptions& options, OutputNaming naming) {
+  return Validate(ui, kind, dataFile, nullptr, options, naming);
+}
+
+ValidationResult ValidateExport(core::Interaction& ui, ExportKind kind, const core::TDatafileInfo& df,
+                                ExportOptions& options, OutputNaming naming) {
+  return Validate(ui, kind, df.RecFileName, &df, options, naming);
+}
+
+namespace {
+
+ValidationResult Validate(core::Interaction& ui, ExportKind kind, const std::string& dataFile,
+                          const core::TDatafileInfo* df, ExportOptions& options, OutputNaming naming) {
   if (FilterNeedsBrackets(options.filterText)) {
     core::ErrorMsg(ui, core::GetText(25630));
     return Refuse(InvalidPart::Filter);
   }
   if (options.fields.empty()) {
     core::ErrorMsg(ui, core::GetText(25632));
+    return Refuse(InvalidPart::Fields);
+  }
+  // Two columns of one name make files their readers refuse (or read wrongly).
+  if (const int twice = FirstRepeatedField(options.fields); twice >= 0) {
+    const std::size_t at = static_cast<std::size_t>(twice);
+    const std::string name = df != nullptr && at < df->FieldList.size() ? core::Trim(df->FieldList[at]->FName)
+                                                                        : "no. " + std::to_string(twice + 1);
+    core::ErrorMsg(ui, core::Format("The field %s is selected more than once.\rPlease select each field once.",
+                                    {name}));
     return Refuse(InvalidPart::Fields);
   }
   if (kind == ExportKind::ListData) {
@@ -61,7 +99,8 @@ ValidationResult ValidateExport(core::Interaction& ui, ExportKind kind, const st
   const std::string required = RequiredExtension(kind);
   if (ExtensionOf(name).empty()) name += required;
   options.outputFile = name;
-  if (core::UpperCase(ExtensionOf(name)) != required) {
+  const bool freeName = naming == OutputNaming::AnyExtension && OutputNameIsFree(kind);
+  if (!freeName && core::UpperCase(ExtensionOf(name)) != required) {
     core::ErrorMsg(ui, core::Format(core::GetText(25636), {required}));
     return Refuse(InvalidPart::OutputFile);
   }
@@ -87,5 +126,7 @@ ValidationResult ValidateExport(core::Interaction& ui, ExportKind kind, const st
   }
   return {true, InvalidPart::None};
 }
+
+}  // namespace
 
 }  // namespace quendra::exchange

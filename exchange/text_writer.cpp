@@ -2,23 +2,21 @@
 
 #include <cstring>
 
+#include "core/codepage.h"
 #include "core/field.h"
+#include "core/values.h"
 
 namespace quendra::exchange {
 
-void AppendTextValue(std::string& line, const std::string& value, bool quoteAsText, char separator) {
-  // One pass over the value: these are short, and a call per character class costs more.
+bool AppendTextValue(std::string& line, const std::string& value, bool quoteAsText, char separator) {
   bool quote = quoteAsText, hasQuote = false;
   for (char c : value) {
-    if (c == '"') {
-      hasQuote = quote = true;
-      break;
-    }
-    if (c == separator || c == '\r' || c == '\n') quote = true;
+    if (c == '"') hasQuote = true;
+    else if (c == separator || c == '\r' || c == '\n') quote = true;
   }
   if (!quote) {
     line += value;
-    return;
+    return false;
   }
   line += '"';
   if (!hasQuote) {
@@ -30,6 +28,7 @@ void AppendTextValue(std::string& line, const std::string& value, bool quoteAsTe
     }
   }
   line += '"';
+  return true;
 }
 
 bool TextWriter::Begin(ExportContext& context) {
@@ -39,8 +38,10 @@ bool TextWriter::Begin(ExportContext& context) {
   special_['\r'] = special_['\n'] = kQuoteValue;
   special_['"'] = kQuoteMark;
   quoteAsText_.clear();
+  quotedAnyway_ = InexactValueCount();
   for (const core::TeField* f : context.fields)
     quoteAsText_.push_back(context.options.textQualifier && core::IsTextType(f->Felttype));
+  if (context.options.textEncoding == TextEncoding::Utf8Bom) out_->Write("\xEF\xBB\xBF");
   if (!context.options.namesInFirstLine) return true;
   line_.clear();
   const char sep = context.options.separator;
@@ -53,27 +54,27 @@ bool TextWriter::Begin(ExportContext& context) {
     ++context.counters.fieldsExported;
   }
   line_ += "\r\n";
-  out_->Write(line_);
+  WriteLine(context, line_);
   return true;
 }
 
-void TextWriter::WriteRecord(ExportContext& context) {
-  // The line is written straight into the output buffer, with room for the
-  // worst case (every character a doubled quote): no growth checks per character.
-  std::size_t worst = 2;
-  for (const core::TeField* f : context.fields) worst += 2 * f->FFieldText.size() + 3;
-  char* const start = out_->Claim(worst);
-  char* p = start;
+void TextWriter::WriteLine(ExportContext& context, std::string& line) {
+  if (context.options.textEncoding == TextEncoding::Windows1252) out_->Write(line);
+  else out_->Write(core::Cp1252ToUtf8(line));
+}
+
+char* TextWriter::PutRecord(ExportContext& context, char* p) {
   const char sep = context.options.separator;
   for (std::size_t i = 0; i < context.fields.size(); ++i) {
     if (i > 0) *p++ = sep;
     const std::string& v = context.fields[i]->FFieldText;
     unsigned char marks = 0;
     for (char c : v) marks |= special_[static_cast<unsigned char>(c)];
-    const bool hasQuote = (marks & kQuoteMark) != 0;
-    const bool quote = quoteAsText_[i] || marks != 0;
+    const bool mustQuote = (marks & kQuoteValue) != 0;
+    const bool quote = quoteAsText_[i] || mustQuote;
+    if (mustQuote && !context.options.textQualifier) quotedAnyway_.Add(core::Trim(context.fields[i]->FName));
     if (quote) *p++ = '"';
-    if (!hasQuote) {
+    if (!quote || (marks & kQuoteMark) == 0) {
       std::memcpy(p, v.data(), v.size());
       p += v.size();
     } else {
@@ -86,13 +87,31 @@ void TextWriter::WriteRecord(ExportContext& context) {
   }
   *p++ = '\r';
   *p++ = '\n';
-  out_->Advance(static_cast<std::size_t>(p - start));
+  return p;
+}
+
+void TextWriter::WriteRecord(ExportContext& context) {
+  // The line is built straight in the output buffer, with room for the worst
+  // case (every character a doubled quote): no growth checks per character.
+  std::size_t worst = 2;
+  for (const core::TeField* f : context.fields) worst += 2 * f->FFieldText.size() + 3;
+  if (context.options.textEncoding == TextEncoding::Windows1252) {
+    char* const start = out_->Claim(worst);
+    out_->Advance(static_cast<std::size_t>(PutRecord(context, start) - start));
+  } else {
+    line_.resize(worst);
+    line_.resize(static_cast<std::size_t>(PutRecord(context, line_.data()) - line_.data()));
+    WriteLine(context, line_);
+  }
   ++context.counters.recordsExported;
 }
 
-void TextWriter::Finish(ExportContext&) {
+void TextWriter::Finish(ExportContext& context) {
   out_->Commit();
   out_.reset();
+  if (!quotedAnyway_.empty())
+    context.counters.notes.push_back(
+        quotedAnyway_.Note("Values holding the separator or a line break were put in double quotes all the same"));
 }
 
 }  // namespace quendra::exchange

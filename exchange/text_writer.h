@@ -1,13 +1,14 @@
 #pragma once
 // Delimited text export: an optional line of field names, then one line per
 // record, values separated by the chosen character, lines ended by CR LF,
-// Windows-1252 bytes as stored.
+// Windows-1252 bytes as stored or UTF-8 (with or without a byte-order mark).
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "exchange/export_values.h"
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
 
@@ -20,19 +21,27 @@ class TextWriter : public ExportWriter {
   void Finish(ExportContext& context) override;
 
  private:
+  // Writes the record's line (Windows-1252, CR LF) from `p` on; returns its end.
+  char* PutRecord(ExportContext& context, char* p);
+  void WriteLine(ExportContext& context, std::string& line);
+
   std::unique_ptr<OutputFile> out_;
   std::string line_;               // reused for every record
   std::vector<bool> quoteAsText_;  // per selected field: a text type under the qualifier
-  // Characters that make a value quoted (the separator, CR, LF) or doubled (").
+  // Characters that make a value quoted (the separator, CR, LF); a double
+  // quote is doubled inside a quoted value and written as it is elsewhere.
   static constexpr unsigned char kQuoteValue = 1, kQuoteMark = 2;
   std::array<unsigned char, 256> special_{};
+  InexactValueCount quotedAnyway_;  // without the qualifier: values quoted all the same
 };
 
 // Appends one value to `line` as the text format writes it. Text fields
 // (ftText, ftUpperText, ftSoundex, ftCrypt) are enclosed in double quotes
-// when `qualifier` is on; any value holding the separator, a double quote or
-// a line break is enclosed as well, whatever its type, so a reader gets it
-// back whole. Double quotes inside an enclosed value are doubled.
-void AppendTextValue(std::string& line, const std::string& value, bool quoteAsText, char separator);
+// when `quoteAsText` is on; any value holding the separator or a line break
+// is enclosed as well, whatever its type, so a reader gets it back whole.
+// Double quotes inside an enclosed value are doubled; in a value that is not
+// enclosed they are written as they are. Returns true when the value was
+// enclosed.
+bool AppendTextValue(std::string& line, const std::string& value, bool quoteAsText, char separator);
 
 }  // namespace quendra::exchange

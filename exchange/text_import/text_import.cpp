@@ -128,8 +128,8 @@ void TextImportRun::ImportValue(core::TeField& f) {
     switch (f.Felttype) {
       case core::ftInteger:
       case core::ftIdNum: ok = core::IsValidInteger(value_); break;
+      case core::ftUpperText: value_ = core::UpperCase(value_); break;  // as typed in entry
       case core::ftText:
-      case core::ftUpperText:
       case core::ftSoundex:
       case core::ftCrypt: break;
       case core::ftFloat: ok = core::IsValidFloat(value_) && value_.find(' ') == std::string::npos; break;

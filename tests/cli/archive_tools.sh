@@ -130,7 +130,7 @@ expect 2 "password outside Windows-1252" -- bash -c "echo 'пароль123' | '$
 [ ! -e cyr.zip.key ] || fail "a password that would lose characters wrote an archive"
 expect 0 "password with Western letters" -- bash -c "echo 'Größe-ä1' | '$cli' --password-stdin archive create --encrypt study west.zip"
 expect 0 "restore with Western letters" -- bash -c "echo 'Größe-ä1' | '$cli' --password-stdin archive restore west.zip.key from-west"
-expect 2 "no password source" -- "$cli" archive create --encrypt study nopw.zip
+expect 2 "no password source" -- "$cli" archive create --encrypt study nopw.zip </dev/null
 expect 2 "not a zip" -- "$cli" archive restore --no-decrypt "$src/tests/fixtures/archive/vec_100.key" notzip
 
 # No work files anywhere.

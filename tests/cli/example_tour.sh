@@ -89,7 +89,7 @@ expect 0 "sample --force without keys" -- "$cli" sample 20 keyed.rec --force
 printf '{Num} ###\r\n' > plain.qes
 expect 0 "make without encrypted fields" -- "$cli" make plain.qes r4.rec
 printf '{Num} ###\r\n{Sec} <E1234>\r\n' > plain.qes
-expect 2 "revise adding an encrypted field without a password" -- "$cli" revise plain.qes r4.rec
+expect 2 "revise adding an encrypted field without a password" -- "$cli" revise plain.qes r4.rec </dev/null
 contains err.txt "r4.rec needs a password" "revise asks the password for the data file"
 if grep -qF 're$' err.txt; then echo "FAIL: revise names its work file"; failures=$((failures + 1)); fi
 

@@ -63,7 +63,7 @@ expect 0 "dump" -- "$cli" dump --no-deleted t.rec
 cp out.txt dump.txt
 
 # Read an export with a real CSV reader and compare with dump, value by value.
-compare() {  # compare FILE SEPARATOR DESCRIPTION [pandas]
+compare() {  # compare FILE SEPARATOR DESCRIPTION [pandas|pandas-raw]
   "$py" - "$1" "$2" dump.txt "${4:-csv}" <<'PY' || fail "$3"
 import csv, sys
 path, sep, dump, reader = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
@@ -71,9 +71,11 @@ sep = '\t' if sep == 'tab' else sep
 want = [l.split('\t') for l in open(dump, encoding='utf-8').read().split('\n') if l != '']
 raw = open(path, 'rb').read()
 assert raw.endswith(b'\r\n') and b'\n' not in raw.replace(b'\r\n', b''), 'lines end in CR LF'
-if reader == 'pandas':
+if reader.startswith('pandas'):
     import pandas
-    frame = pandas.read_csv(path, sep=sep, dtype=str, keep_default_na=False, encoding='cp1252')
+    # Without the qualifier a double quote is data: such a file is read without quote handling.
+    quoting = csv.QUOTE_NONE if reader == 'pandas-raw' else csv.QUOTE_MINIMAL
+    frame = pandas.read_csv(path, sep=sep, dtype=str, keep_default_na=False, encoding='cp1252', quoting=quoting)
     got = [list(frame.columns)] + frame.values.tolist()
 else:
     got = list(csv.reader(open(path, encoding='cp1252', newline=''), delimiter=sep))
@@ -91,7 +93,7 @@ contains err.txt "1 records skipped" "closing message counts the deleted record"
 compare t.txt ';' "csv module reads the ; export as dump shows it"
 compare t.txt ';' "pandas reads the ; export as dump shows it" pandas
 expect 0 "export tab, no qualifier" -- "$cli" --yes export text t.rec tab.txt --separator tab --no-qualifier
-compare tab.txt tab "pandas reads the tab export" pandas
+compare tab.txt tab "pandas reads the tab export" pandas-raw
 expect 0 "export comma" -- "$cli" export text t.rec comma.txt --separator ,
 compare comma.txt ',' "csv module reads the comma export"
 expect 0 "export without names" -- "$cli" export text t.rec nonames --no-names
@@ -119,8 +121,8 @@ sel "5 6" "the fields chosen" -- --fields ID,NAME --filter "(ID > 4)"
 printf 'keep me' >old.txt
 expect 2 "an existing OUT needs --yes" -- "$cli" export text t.rec old.txt
 [ "$(cat old.txt)" = "keep me" ] || fail "the refused export changed old.txt"
-expect 2 "a wrong extension" -- "$cli" export text t.rec t.csv
-contains err.txt "Export file must have the extension .TXT" "wrong extension message"
+expect 2 "a wrong extension where companion files follow the name" -- "$cli" export spss t.rec t.csv
+contains err.txt "Export file must have the extension .SPS" "wrong extension message"
 expect 2 "OR without brackets" -- "$cli" export text t.rec f.txt --filter "COLOR=1"
 contains err.txt "Please use brackets" "bracket rule"
 expect 2 "a filter that does not parse" -- "$cli" export text t.rec f.txt --filter "(COUNT >"

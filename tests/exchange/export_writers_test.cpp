@@ -59,6 +59,7 @@ struct TextCase {
   bool names;
   int nameCase;
   const char* expected;
+  const char* note = "";  // added to the closing message
 };
 
 const TextCase kTextCases[] = {
@@ -72,14 +73,15 @@ const TextCase kTextCases[] = {
     {"unqualified_quotes_only_where_needed", ';', false, false, kNameUpper,
      "1;Hansen;40;1;01/02/1980;70.5\r\n"
      "2;\"Alder; Jr\";25;2;;60.0\r\n"
-     "3;\"Say \"\"hi\"\"\";33;1;15/06/1990;\r\n"
+     "3;Say \"hi\";33;1;15/06/1990;\r\n"
      "5;Berg;;1;05/05/2005;55.5\r\n"
-     "6;Zeta;19;2;01/01/2001;\r\n"},
+     "6;Zeta;19;2;01/01/2001;\r\n",
+     "Values holding the separator or a line break were put in double quotes all the same: NAME (1 value)."},
     {"tab_lower_names", '\t', false, true, kNameLower,
      "id\tname\tage\tcolor\tborn\tweight\r\n"
      "1\tHansen\t40\t1\t01/02/1980\t70.5\r\n"
      "2\tAlder; Jr\t25\t2\t\t60.0\r\n"
-     "3\t\"Say \"\"hi\"\"\"\t33\t1\t15/06/1990\t\r\n"
+     "3\tSay \"hi\"\t33\t1\t15/06/1990\t\r\n"
      "5\tBerg\t\t1\t05/05/2005\t55.5\r\n"
      "6\tZeta\t19\t2\t01/01/2001\t\r\n"},
     {"separator_in_a_date", '/', true, false, kNameUpper,
@@ -110,7 +112,8 @@ TEST_P(TextFormat, WritesTheExpectedBytes) {
   EXPECT_EQ(ReadBytes(o.outputFile), c.expected);
   EXPECT_EQ(r.counters.fieldsExported, c.names ? 6 : 0);
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, ExportClosingMessage(rec, o.outputFile, 5, 1));
+  EXPECT_EQ(ui.messages[0].text,
+            ExportClosingMessage(rec, o.outputFile, 5, 1) + (*c.note ? std::string("\r\r") + c.note : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextFormat, ::testing::ValuesIn(kTextCases),

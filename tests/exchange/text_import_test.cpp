@@ -119,6 +119,28 @@ TEST(TextImport, LinesBecomeRecords) {
   EXPECT_NE(ReadBytes(dir.file("out.not")).find("Data file created by importing text file"), std::string::npos);
 }
 
+// Entry stores an upper-case field's letters in upper case, and verify expects them so.
+TEST(TextImport, UpperCaseFieldsAreStoredInUpperCase) {
+  ScratchDir dir;
+  exchange::TextImportOptions fixed;
+  fixed.fixedFormat = true;
+  const char* qes = "CITY <A     >\r\nNAME ______\r\n";
+  struct Case {
+    const char* text;
+    exchange::TextImportOptions options;
+  } cases[] = {
+      {"\"paris\";\"paris\"\r\n\"St-\xe9t\";\"St-\xe9t\"\r\n", {}},
+      {"paris paris \r\nSt-\xe9t St-\xe9t \r\n", fixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Imported got = Import(dir, qes, c.text, c.options);
+    ASSERT_EQ(got.result.status, exchange::TextImportStatus::Imported);
+    EXPECT_EQ(got.rows, (std::vector<std::vector<std::string>>{{"PARIS", "paris"}, {"ST-\xe9T", "St-\xe9t"}}));
+    for (const auto& row : got.rows) EXPECT_TRUE(core::IsCompliant(row[0], core::ftUpperText)) << row[0];
+  }
+}
+
 TEST(TextImport, RefusedLinesNameTheirNumber) {
   ScratchDir dir;
   exchange::TextImportOptions skip;
