@@ -1,6 +1,7 @@
 #include "exchange/readstat/native_names.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 #include "core/codepage.h"
@@ -94,6 +95,32 @@ std::string NativeText(const std::string& text, bool utf8, std::size_t maxBytes,
   if (utf8)
     while (n > 0 && (static_cast<unsigned char>(out[n]) & 0xC0) == 0x80) --n;  // not inside a character
   out.resize(n);
+  return out;
+}
+
+std::string AsciiText(const std::string& text, bool& changed) {
+  // Windows-1252 0x80 to 0xFF; "?" where the code page has no character.
+  static const char* const kSpelling[] = {
+      "EUR", "?",  ",",  "f",  "\"", "...", "+",   "+",   "^",   "%o",  "S",   "<",  "OE", "?",  "Z",  "?",
+      "?",   "'",  "'",  "\"", "\"", "*",   "-",   "-",   "~",   "TM",  "s",   ">",  "oe", "?",  "z",  "Y",
+      " ",   "!",  "c",  "L",  "?",  "Y",   "|",   "S",   "\"",  "(C)", "a",   "<<", "-",  "-",  "(R)", "-",
+      "o",   "+/-", "2", "3",  "'",  "u",   "P",   ".",   ",",   "1",   "o",   ">>", "1/4", "1/2", "3/4", "?",
+      "A",   "A",  "A",  "A",  "A",  "A",   "AE",  "C",   "E",   "E",   "E",   "E",  "I",  "I",  "I",  "I",
+      "D",   "N",  "O",  "O",  "O",  "O",   "O",   "x",   "O",   "U",   "U",   "U",  "U",  "Y",  "TH", "ss",
+      "a",   "a",  "a",  "a",  "a",  "a",   "ae",  "c",   "e",   "e",   "e",   "e",  "i",  "i",  "i",  "i",
+      "d",   "n",  "o",  "o",  "o",  "o",   "o",   "/",   "o",   "u",   "u",   "u",  "u",  "y",  "th", "y"};
+  static_assert(std::size(kSpelling) == 128);
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      out += ch;
+      continue;
+    }
+    changed = true;
+    out += c >= 0x80 ? kSpelling[c - 0x80] : " ";
+  }
   return out;
 }
 

@@ -47,6 +47,13 @@ const NativeLimits& LimitsOf(NativeFormat format);
 // bytes without splitting a character; `cut` is set when something was cut.
 std::string NativeText(const std::string& text, bool utf8, std::size_t maxBytes, bool& cut);
 
+// `text` (Windows-1252) in plain ASCII, for formats whose headers hold
+// nothing else: a letter outside ASCII becomes its nearest ASCII letters
+// ("\xFC" u, "\xDF" ss, "\xC6" AE), a sign its usual spelling ("\x80" EUR,
+// "\xA9" (C)), a control character a blank, and what has no spelling "?".
+// `changed` is set when anything was replaced.
+std::string AsciiText(const std::string& text, bool& changed);
+
 // UTF-8 `text` as Windows-1252. Returns false (and leaves `out` unspecified)
 // when `text` is not valid UTF-8 or holds a character Windows-1252 cannot hold.
 bool Utf8ToCp1252Exact(const std::string& text, std::string& out);

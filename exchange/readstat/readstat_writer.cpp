@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/interaction.h"
 #include "core/texts.h"
 #include "core/values.h"
 #include "exchange/export_values.h"
@@ -138,6 +137,7 @@ bool ReadStatWriter::Begin(ExportContext& context) {
   const NativeLimits& lim = LimitsOf(format_);
   columns_.clear();
   notes_.clear();
+  inexact_ = {};
   numericCount_ = textCount_ = 0;
   for (const core::TeField* f : context.fields) {
     Column c{f, Rule::Text};
@@ -223,7 +223,12 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
                                                  {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
       };
       switch (c.rule) {
-        case Rule::Boolean: x = (v[0] == 'Y' || v[0] == 'y') ? 1 : 0; break;
+        case Rule::Boolean: {
+          bool yes = false;
+          if (!ReadExportBoolean(v, yes)) fail("is not a yes or no (Y, N, 1 or 0).");
+          x = yes ? 1 : 0;
+          break;
+        }
         case Rule::Date: {
           ExportDate date;
           if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
@@ -236,6 +241,7 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
             for (std::size_t k = 0; k < c.missing.size(); ++k)
               if (c.missing[k] == x) tag = static_cast<char>('a' + k);
           if (c.int32 && !tag && (x != std::floor(x) || std::fabs(x) > 2147483620.0)) fail("does not fit a Stata long.");
+          if (!tag && !ExportNumberIsExact(v, x)) inexact_.Add(core::Trim(c.field->FName));
       }
     }
   } catch (...) {
@@ -262,8 +268,20 @@ void ReadStatWriter::Finish(ExportContext& context) {
                                         {std::string(FormatName(format_)), std::string(readstat_error_message(e))}));
   };
   check(readstat_set_data_writer(w.get(), WriteBytes));
+  // A transport file's header is ASCII (readers decode it before any
+  // encoding applies), so its texts lose their accents.
+  const bool asciiHeader = format_ == NativeFormat::Xpt;
+  std::vector<std::string> transliterated;
+  auto headerText = [&](const std::string& text, std::size_t maxBytes, const std::string& what) {
+    if (!asciiHeader) return NativeText(text, lim.utf8, maxBytes, cut);
+    bool changed = false;
+    const std::string ascii = AsciiText(text, changed);
+    if (changed) transliterated.push_back(what);
+    return NativeText(ascii, false, maxBytes, cut);
+  };
   std::string fileLabel = core::Trim(context.df.FileLabel);
-  if (!fileLabel.empty()) check(readstat_writer_set_file_label(w.get(), NativeText(fileLabel, lim.utf8, lim.fileLabel, cut).c_str()));
+  if (!fileLabel.empty())
+    check(readstat_writer_set_file_label(w.get(), headerText(fileLabel, lim.fileLabel, "the data file label").c_str()));
   if (format_ == NativeFormat::Dta118) check(readstat_writer_set_file_format_version(w.get(), 118));
   if (format_ == NativeFormat::Xpt) {
     check(readstat_writer_set_file_format_version(w.get(), 5));
@@ -345,7 +363,8 @@ void ReadStatWriter::Finish(ExportContext& context) {
     readstat_type_t type = c.rule == Rule::Text ? READSTAT_TYPE_STRING : int32 ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE;
     readstat_variable_t* v = readstat_add_variable(w.get(), names_[i].c_str(), type, c.rule == Rule::Text ? c.width : 0);
     const std::string label = core::Trim(f.FVariableLabel);
-    if (!label.empty()) readstat_variable_set_label(v, NativeText(label, lim.utf8, lim.variableLabel, cut).c_str());
+    if (!label.empty())
+      readstat_variable_set_label(v, headerText(label, lim.variableLabel, "the label of " + core::Trim(f.FName)).c_str());
     std::string fmt;
     const int len = std::max<int>(1, f.FLength), dec = f.FNumDecimals;
     switch (c.rule) {
@@ -357,6 +376,9 @@ void ReadStatWriter::Finish(ExportContext& context) {
         break;
       case Rule::Text:
         if (format_ == NativeFormat::Dta118) fmt = "%" + std::to_string(std::max<int>(1, f.FLength)) + "s";
+        // The format is as wide as the variable's bytes, which UTF-8 letters
+        // can make wider than the field (SPSS refuses a narrower one).
+        if (format_ == NativeFormat::Sav) fmt = "A" + std::to_string(c.width);
         break;
     }
     if (!fmt.empty()) readstat_variable_set_format(v, fmt.c_str());
@@ -417,11 +439,17 @@ void ReadStatWriter::Finish(ExportContext& context) {
   out_->Commit();
   out_.reset();
   if (cut) notes_.push_back(core::Format("Labels longer than a %s file holds were cut.", {std::string(FormatName(format_))}));
-  if (!notes_.empty()) {
-    std::string text;
-    for (const std::string& n : notes_) text += (text.empty() ? "" : "\r\r") + n;
-    core::ShowMessageDlg(context.ui, text, core::MsgKind::Warning, core::mbOK);
+  if (!transliterated.empty()) {
+    std::string list;
+    for (const std::string& t : transliterated) list += (list.empty() ? "" : ", ") + t;
+    notes_.push_back("A SAS transport file holds only ASCII in its header: letters outside it became the nearest "
+                     "ASCII letters in " + list + ".");
   }
+  if (!inexact_.empty())
+    notes_.push_back(inexact_.Note(core::Format("Numbers of more than 15 digits were rounded in the %s file",
+                                                {std::string(FormatName(format_))})));
+  for (std::string& n : notes_) context.counters.notes.push_back(std::move(n));
+  notes_.clear();
 }
 
 }  // namespace quendra::exchange

@@ -5,7 +5,9 @@
 //
 // What goes where:
 //  - numbers (integer, ID number, float) are numeric with the field's width
-//    and decimals as display format; Booleans are 1 (Y) and 0 (N);
+//    and decimals as display format; Booleans are 1 (Y, y, 1) and 0 (N, n, 0);
+//    numbers of more than 15 digits are held as the nearest double, and the
+//    closing message names the fields that had such values;
 //  - dates are dates of the package (SPSS ADATE/EDATE/SDATE, Stata %td with
 //    the field's day order, SAS MMDDYY/DDMMYY/YYMMDD), a date without a year
 //    (5 characters) is text; other fields are text;
@@ -13,8 +15,10 @@
 //    field is left out and reported; .xpt holds no value labels);
 //  - missing values of the field (or the data file's global ones): .sav
 //    declares them user-missing; .dta and .xpt store them as .a, .b and .c;
-//  - texts are converted to UTF-8 for .sav and .dta; labels longer than the
-//    format holds are cut and reported once at the end.
+//  - texts are converted to UTF-8 for .sav and .dta; the header texts of
+//    .xpt are ASCII (letters lose their accents); labels longer than the
+//    format holds are cut. What was cut, left out or changed is told in the
+//    export's closing message.
 // Names follow NativeVariableNames. The rows are collected in memory and the
 // file is written whole by Finish() under a temporary name, then renamed.
 
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/export_values.h"
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
 #include "exchange/readstat/native_names.h"
@@ -70,7 +75,8 @@ class ReadStatWriter : public ExportWriter {
   std::string textBytes_;
   std::vector<std::size_t> textOffsets_;
   std::int64_t rows_ = 0;
-  std::vector<std::string> notes_;  // what was cut or left out, shown once
+  std::vector<std::string> notes_;  // what was cut or left out, told once in the closing message
+  InexactValueCount inexact_;       // numbers a double cannot hold as written
 };
 
 }  // namespace quendra::exchange

@@ -23,25 +23,13 @@ expect() {  # expect STATUS DESCRIPTION -- command...
 contains() {  # contains FILE TEXT DESCRIPTION
   grep -qF -- "$2" "$1" || fail "$3: '$2' not in $1"
 }
-command -v readstat >/dev/null || { echo "readstat is missing (scripts/install-deps installs it)"; exit 1; }
-command -v pspp >/dev/null || { echo "pspp is missing (scripts/install-deps installs it)"; exit 1; }
-"$py" -c 'import pandas, openpyxl' || { echo "python3-pandas or python3-openpyxl is missing"; exit 1; }
-
-printf 'Native test\r\nId <IDNUM>\r\nName ____________________\r\nSex #\r\nSmoker <Y>\r\nWeight ###.##\r\nCount ####\r\nBorn <dd/mm/yyyy>\r\nVisit <mm/dd/yyyy>\r\nYmd <yyyy/mm/dd>\r\nLongname01 ##\r\nLongname02 ##\r\n' >t.qes
-expect 0 "make" -- "$cli" make t.qes t.rec
-"$py" - t.rec <<'PY' || fail "writing the records"
-import sys
-path = sys.argv[1]
+append_records() {  # append_records REC ROWS: ROWS a Python list of ([values in Windows-1252], deleted)
+  "$py" - "$1" "$2" <<'PY' || fail "writing the records of $1"
+import ast, sys
+path, rows = sys.argv[1], ast.literal_eval(sys.argv[2])
 lines = open(path, 'rb').read().split(b'\r\n')
 count = int(lines[0].split()[0])
 fields = [(int(l[32:36]), int(l[36:40])) for l in lines[1:1 + count] if int(l[36:40])]
-rows = [
-    (["1", "Hansen", "1", "Y", "70.50", "12", "01/01/1960", "02/01/2004", "2001/02/03", "1", "2"], False),
-    (["2", "Alder", "2", "N", "", "-3", "31/12/1959", "", "", "", ""], False),
-    (["3", "Gone", "1", "Y", "1.00", "4", "15/06/1990", "12/31/1970", "", "", ""], True),
-    (["4", "\u00c6r\u00f8 \u20ac", "9", "", "0.00", "9999", "", "02/29/2000", "1999/12/31", "3", "4"], False),
-    (["5", "", "8", "", "-2.25", "", "29/02/2000", "", "", "", ""], False),
-]
 out = bytearray()
 for values, deleted in rows:
     text = b''
@@ -53,6 +41,20 @@ for values, deleted in rows:
         out += c + (b'?' if deleted and i == len(chunks) - 1 else b'!') + b'\r\n'
 open(path, 'ab').write(out)
 PY
+}
+command -v readstat >/dev/null || { echo "readstat is missing (scripts/install-deps installs it)"; exit 1; }
+command -v pspp >/dev/null || { echo "pspp is missing (scripts/install-deps installs it)"; exit 1; }
+"$py" -c 'import pandas, openpyxl' || { echo "python3-pandas or python3-openpyxl is missing"; exit 1; }
+
+printf 'Native test\r\nId <IDNUM>\r\nName ____________________\r\nSex #\r\nSmoker <Y>\r\nWeight ###.##\r\nCount ####\r\nBorn <dd/mm/yyyy>\r\nVisit <mm/dd/yyyy>\r\nYmd <yyyy/mm/dd>\r\nLongname01 ##\r\nLongname02 ##\r\n' >t.qes
+expect 0 "make" -- "$cli" make t.qes t.rec
+append_records t.rec '[
+    (["1", "Hansen", "1", "Y", "70.50", "12", "01/01/1960", "02/01/2004", "2001/02/03", "1", "2"], False),
+    (["2", "Alder", "2", "N", "", "-3", "31/12/1959", "", "", "", ""], False),
+    (["3", "Gone", "1", "Y", "1.00", "4", "15/06/1990", "12/31/1970", "", "", ""], True),
+    (["4", "\u00c6r\u00f8 \u20ac", "9", "", "0.00", "9999", "", "02/29/2000", "1999/12/31", "3", "4"], False),
+    (["5", "", "8", "", "-2.25", "", "29/02/2000", "", "", "", ""], False),
+]'
 # SEX: labels (9 labelled too) and the missing values 9 and 8.
 printf 'LABELBLOCK\r\n  LABEL sexlab\r\n    1 Male\r\n    2 "Female person"\r\n    9 Unknown\r\n  END\r\nEND\r\n\r\nSEX\r\n  COMMENT LEGAL USE sexlab\r\n  MISSINGVALUE 9 8\r\nEND\r\n' >t.chk
 expect 0 "dump" -- "$cli" dump --no-deleted t.rec
@@ -212,6 +214,87 @@ printf 'garbage' >junk.sav
 cp back_sav.rec keep.rec
 expect 2 "not a .sav" -- "$cli" --yes import sav junk.sav keep.rec
 cmp -s keep.rec back_sav.rec || fail "a failed import changed an existing data file"
+
+# Values at the edges: every spelling of yes and no, 30 December 1899 (day 0
+# of the day count), numbers of 18 digits (held as the nearest double, and
+# said so), a text field filled with letters of two UTF-8 bytes, and labels
+# outside ASCII (the header of a transport file is ASCII).
+printf 'Edge values\r\nOk <Y>\r\nDay <dd/mm/yyyy>\r\nYmd <yyyy/mm/dd>\r\nBig ##################\r\nCity __________\r\nSize Gr\xf6\xdfe ##\r\n' >e.qes
+expect 0 "make edge values" -- "$cli" make e.qes e.rec
+expect 0 "label edge values" -- "$cli" label --yes e.rec "Größe in Zürich"
+append_records e.rec '[
+    (["Y", "30/12/1899", "1899/12/30", "123456789012345678", "\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6\u00c6", "1"], False),
+    (["1", "31/12/1899", "1899/12/31", "987654321098765432", "Z\u00fcrich", "2"], False),
+    (["y", "", "", "123456789012345", "", ""], False),
+    (["N", "", "", "", "", ""], False),
+    (["n", "", "", "", "", ""], False),
+    (["0", "", "", "", "", ""], False),
+    (["", "", "", "", "", ""], False),
+]'
+for f in sav dta118 xpt; do
+  ext=$f; [ $f = dta118 ] && ext=dta
+  what=SPSS; [ $f = dta118 ] && what=Stata; [ $f = xpt ] && what="SAS transport"
+  expect 0 "export $f of edge values" -- "$cli" export $f e.rec e.$ext
+  contains err.txt "Numbers of more than 15 digits were rounded in the $what file: BIG (2 values)." "$f rounding note"
+done
+contains err.txt "became the nearest ASCII letters in the data file label, the label of SIZEGRE." "xpt ASCII header note"
+printf 'GET FILE="e.sav".\nDISPLAY DICTIONARY.\nLIST.\n' >e.sps
+pspp -O format=csv -o e_pspp.csv e.sps >e_pspp.log 2>&1 || fail "pspp reads the edge .sav"
+grep -qi "warning\|error" e_pspp.csv e_pspp.log && { fail "pspp warns about the edge .sav"; cat e_pspp.log; }
+"$py" - <<'PY' || fail "real readers see the edge values"
+import datetime, math
+import pandas
+yes = [1, 1, 1, 0, 0, 0, None]
+day0, day1 = datetime.date(1899, 12, 30), datetime.date(1899, 12, 31)
+big = [123456789012345680, 987654321098765440, 123456789012345, None, None, None, None]
+def missing(x):
+    return x is None or (isinstance(x, float) and math.isnan(x)) or x is pandas.NaT
+def check(where, got, want):
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None: assert missing(g), f'{where} row {i}: {g!r} is not missing'
+        elif isinstance(w, datetime.date): assert g == w, f'{where} row {i}: {g!r} != {w!r}'
+        else: assert not missing(g) and int(g) == w, f'{where} row {i}: {g!r} != {w!r}'
+
+# pspp: the text variable's print format is as wide as its bytes; the listing.
+p = open('e_pspp.csv', encoding='utf-8').read()
+for text in ('CITY,5,City,Nominal,Input,10,Left,A20,A20', '1,30.12.1899,1899/12/30,123456789012345680,' + '\u00c6' * 10,
+             '1,31.12.1899,1899/12/31,987654321098765440,Z\u00fcrich', '1,.,.,123456789012345,', '0,.,.,.,', '.,.,.,.,'):
+    assert text in p, f'pspp: {text!r} not in\n{p}'
+
+# pandas on .dta 118.
+d = pandas.read_stata('e.dta', convert_categoricals=False)
+check('dta ok', list(d['ok']), yes)
+check('dta day', [x.date() if not missing(x) else None for x in d['day']], [day0, day1] + [None] * 5)
+check('dta ymd', [x.date() if not missing(x) else None for x in d['ymd']], [day0, day1] + [None] * 5)
+check('dta big', list(d['big']), big)
+assert list(d['city'])[:2] == ['\u00c6' * 10, 'Z\u00fcrich'], list(d['city'])
+
+# pandas on .xpt: the header reads with any encoding, its labels in ASCII.
+x = pandas.read_sas('e.xpt', format='xport', encoding='cp1252')
+sas0 = datetime.date(1960, 1, 1)
+check('xpt ok', list(x['OK']), yes)
+as_date = lambda v: None if missing(v) else (v.date() if hasattr(v, 'date') else sas0 + datetime.timedelta(days=float(v)))
+check('xpt day', [as_date(v) for v in x['DAY']], [day0, day1] + [None] * 5)
+check('xpt big', list(x['BIG']), big)
+assert list(x['CITY'])[:2] == ['\u00c6' * 10, 'Z\u00fcrich'], list(x['CITY'])
+r = pandas.read_sas('e.xpt', format='xport', encoding='cp1252', iterator=True)
+labels = {f['name'].decode(): f['label'] for f in r.fields}
+assert labels['SIZEGRE'] == b'Size Grosse', labels
+assert r.member_info['label'] == 'Grosse in Zurich', r.member_info
+PY
+# readstat on the .sav: the same Booleans and days.
+readstat e.sav e_rs.csv >/dev/null 2>&1 || fail "readstat reads the edge .sav"
+"$py" - <<'PY' || fail "readstat sees the edge values"
+import csv
+rows = list(csv.reader(open('e_rs.csv', encoding='utf-8', newline='')))
+assert rows[0][:4] == ['OK', 'DAY', 'YMD', 'BIG'], rows[0]
+number = lambda t: float(t) if t else None
+day0 = 115859 * 86400  # 30 December 1899 in seconds from 14 October 1582
+want = [[1, day0, day0, 123456789012345680], [1, day0 + 86400, day0 + 86400, 987654321098765440],
+        [1, None, None, 123456789012345], [0, None, None, None], [0, None, None, None], [0, None, None, None],
+        [None, None, None, None]]
+assert [[number(t) for t in r[:4]] for r in rows[1:]] == want, rows
+PY
 
 # Usage errors.
 expect 2 "wrong input extension" -- "$cli" import sav t.dta x.rec

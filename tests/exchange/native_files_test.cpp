@@ -13,6 +13,7 @@
 #include "exchange/readstat/native_names.h"
 #include "exchange/readstat/readstat_reader.h"
 #include "exchange/run_export.h"
+#include "tests/exchange/native_formats_fixture.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::exchange {
@@ -65,6 +66,68 @@ TEST(NativeText, ConvertsToUtf8AndCutsOnlyBetweenCharacters) {
   EXPECT_EQ(out, "\xC6r\xF8 \x80?");
   EXPECT_FALSE(Utf8ToCp1252Exact("\xE4\xB8\xAD", out));  // a character Windows-1252 cannot hold
   EXPECT_FALSE(Utf8ToCp1252Exact("\xC3", out));          // not UTF-8
+}
+
+TEST(NativeText, AsciiTextSpellsEveryWindows1252LetterInAscii) {
+  struct Case {
+    std::string text, want;
+    bool changed;
+  };
+  const std::vector<Case> cases{
+      {"Plain text 1-2", "Plain text 1-2", false},
+      {"Z\xFCrich Gro\xDF\xE9", "Zurich Grosse", true},
+      {"\xC6r\xF8 \xC5\xE6\xD8 \xDE\xFE\xFF", "AEro AaeO THthy", true},
+      {"\x80 5 \xA9 \x99 \x8C\x9C", "EUR 5 (C) TM OEoe", true},
+      {"a\tb\r\n\x81", "a b  ?", true},  // control characters and a byte with no character
+  };
+  for (const Case& c : cases) {
+    bool changed = false;
+    EXPECT_EQ(AsciiText(c.text, changed), c.want) << c.want;
+    EXPECT_EQ(changed, c.changed) << c.want;
+  }
+  bool changed = false;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string out = AsciiText(std::string(1, static_cast<char>(b)), changed);
+    ASSERT_FALSE(out.empty()) << b;
+    for (char ch : out) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << b;
+  }
+}
+
+// What a format could not hold as written is named in the closing message.
+TEST(NativeExportNotes, RoundedNumbersAndAsciiHeadersAreNamed) {
+  ScratchDir dir;
+  const std::string rec = dir.file("big.rec");
+  testing::WriteDataFile(rec,
+                         {{"BIG", core::ftFloat, 18, 0, "Gr\xF6\xDF" "e"},
+                          {"SMALL", core::ftFloat, 18, 0, "Plain"},
+                          {"OTHER", core::ftFloat, 20, 2, "Other"}},
+                         {{{"123456789012345678", "123456789012345", "1.50"}},
+                          {{"999999999999999999", "1", "1234567890123456.78"}},
+                          {{"", "123456789012345.0", "2.25"}}},
+                         "", "Z\xFCrich");
+  const std::string rounded = "BIG (2 values), OTHER (1 value).";
+  struct Case {
+    ExportKind kind;
+    const char* file;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases{
+      {ExportKind::Sav, "big.sav", {"Numbers of more than 15 digits were rounded in the SPSS file: " + rounded}},
+      {ExportKind::Dta118, "big.dta", {"Numbers of more than 15 digits were rounded in the Stata file: " + rounded}},
+      {ExportKind::Xpt, "big.xpt",
+       {"A SAS transport file holds only ASCII in its header: letters outside it became the nearest ASCII letters "
+        "in the data file label, the label of BIG.",
+        "Numbers of more than 15 digits were rounded in the SAS transport file: " + rounded}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScriptedInteraction ui;
+    const ExportResult result = testing::ExportFile(ui, rec, c.kind, dir.file(c.file));
+    ASSERT_EQ(result.status, ExportStatus::Exported);
+    EXPECT_EQ(result.counters.notes, c.notes);
+    ASSERT_FALSE(ui.messages.empty());
+    for (const std::string& note : c.notes) EXPECT_NE(ui.messages.back().text.find(note), std::string::npos);
+  }
 }
 
 class NativeFiles : public ::testing::Test {
