@@ -185,8 +185,9 @@ REGISTER_COMMAND(Command{
     "  --stata-version V  4 (also read by Stata 5), 6, 7 or 8 (default 6); version 8 keeps\n"
     "                     the missing values as .a, .b and .c\n"
     "  --name-case CASE   variable names upper, lower (default) or asis (also dta118)\n"
-    "  Encrypted fields are decrypted when the password comes with --password-stdin; for\n"
-    "  rec a second line gives the new file's password.\n"
+    "  Encrypted fields are decrypted when the password is typed at the terminal or\n"
+    "  comes with --password-stdin; rec then asks the new file's password (twice at\n"
+    "  the terminal, a second line with --password-stdin).\n"
     "  Exit status: 0 exported, 2 failure (nothing is left under OUT).\n",
     RunExport});
 
