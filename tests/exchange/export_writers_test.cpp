@@ -200,6 +200,20 @@ TEST_F(ExportTest, ValidationAddsTheExtensionAndAcceptsBracketedFilters) {
   EXPECT_EQ(DefaultOutputName("/a.b/survey", ExportKind::Text), "/a.b/survey.txt");
 }
 
+TEST_F(ExportTest, AFieldSelectedTwiceIsRefusedByEveryKind) {
+  for (ExportKind kind : {ExportKind::Text, ExportKind::DataFile, ExportKind::DBase, ExportKind::ListData}) {
+    ExportOptions o = DefaultExportOptions(*df, kind);
+    o.fields = {0, 1, 0};
+    ui.messages.clear();
+    const ValidationResult v = ValidateExport(ui, kind, *df, o);
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.part, InvalidPart::Fields);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text.rfind("The field ID is selected more than once.", 0), 0u) << ui.messages[0].text;
+  }
+  EXPECT_EQ(FilesIn(dir.file("")), 1);  // fix.rec only
+}
+
 TEST_F(ExportTest, ExistingOutputIsKeptOnNoAndReplacedOnlyWhenComplete) {
   const std::string out = dir.file("fix.txt");
   WriteBytes(out, "old");
