@@ -9,6 +9,7 @@
 #include "core/interaction.h"
 #include "core/values.h"
 #include "exchange/export_error.h"
+#include "exchange/export_values.h"
 
 namespace quendra::exchange {
 namespace {
@@ -184,10 +185,9 @@ void CommandFileWriter::WriteRecord(ExportContext& context) {
     }
     if (package_ == Package::Spss && IsYmd(f.Felttype)) {
       std::string date;
-      if (!v.empty()) {
-        const double day = core::DateTextToValue(v, f.Felttype);
-        if (day != 0) date = core::DateValueToText(core::ftDateMDY, day);
-      }
+      ExportDate parsed;  // day number 0 (30/12/1899) is a date like any other
+      if (!v.empty() && ReadExportDate(v, f.Felttype, parsed))
+        date = core::DateValueToText(core::ftDateMDY, ExportDateDay(parsed));
       line_ += core::LeftJustify(date, length).substr(0, static_cast<std::size_t>(length));
       continue;
     }

@@ -141,5 +141,16 @@ assert r[0] == 4.0 and r[1] == '\u00c6r\u00f8' and r[4] == -2.25, r
 assert s.cell_type(3, 2) == E and s.cell_value(3, 3) == 0 and day(r[5]) == (2000, 2, 29)
 PY
 
+# 30 December 1899 (day 0 of the day count) is a date like any other in the
+# SPSS data file, which writes year-first dates month first.
+printf 'Day zero\r\nPlace <yyyy/mm/dd>\r\n' >z.qes
+expect 0 "make day zero" -- "$cli" make z.qes z.rec
+printf '1899/12/30!\r\n1899/12/31!\r\n' >>z.rec
+expect 0 "export spss of day zero" -- "$cli" export spss z.rec z.sps
+printf 'INCLUDE FILE="z.sps".\nLIST.\n' >z_run.sps
+pspp -O format=csv -o z.csv z_run.sps >z.log 2>&1 || { fail "pspp ran the day zero file with errors"; cat z.log; }
+contains z.csv "12/30/1899" "pspp reads 30 December 1899"
+contains z.csv "12/31/1899" "pspp reads 31 December 1899"
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "all native reader checks passed"
