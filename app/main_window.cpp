@@ -653,13 +653,20 @@ bool MainWindow::DoOpenDatafile(const QString& path) {
 // set) and its status panels land in the status bar.
 void MainWindow::adoptDataForm(DataFormWindow* form, const QString& title) {
   if (context_.settings.hideToolBars) {
-    const bool process = processBar_->isVisibleTo(this);
-    const bool editor = editorBar_->isVisibleTo(this);
+    // Related forms open together and close in any order: only the state
+    // before the first of them is worth restoring.
+    if (entryForms_.isEmpty()) {
+      processBarBeforeEntry_ = processBar_->isVisibleTo(this);
+      editorBarBeforeEntry_ = editorBar_->isVisibleTo(this);
+    }
+    entryForms_.append(form);
     processBar_->hide();
     editorBar_->hide();
-    connect(form, &QObject::destroyed, this, [this, process, editor] {
-      processBar_->setVisible(process);
-      editorBar_->setVisible(editor);
+    updateToolbarMenu();
+    connect(form, &QObject::destroyed, this, [this](QObject* gone) {
+      if (!entryForms_.removeOne(gone) || !entryForms_.isEmpty()) return;
+      processBar_->setVisible(processBarBeforeEntry_);
+      editorBar_->setVisible(editorBarBeforeEntry_);
       updateToolbarMenu();
     });
   }

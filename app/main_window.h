@@ -172,6 +172,11 @@ class MainWindow : public QMainWindow {
   QList<QAction*> recentActions_;
   QAction* recentSeparator_ = nullptr;
   QMenu* makePopup_ = nullptr;
+  // The data forms open while the toolbars are hidden for entry, and what
+  // the toolbars showed before the first of them: the last to close restores it.
+  QList<QObject*> entryForms_;
+  bool processBarBeforeEntry_ = false;
+  bool editorBarBeforeEntry_ = false;
   ButtonStatus status_;
   bool startedUp_ = false;
   bool previewOpen_ = false;

@@ -146,6 +146,36 @@ class TestMainWindow : public QObject {
     QVERIFY(w.buttonStatus().free);
   }
 
+  // With two forms open, closing either keeps the toolbars hidden; closing
+  // the last brings back what showed before, whatever the order.
+  void toolbarsComeBackWithTheLastFormClosed_data() {
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::newRow("first opened closes first") << true;
+    QTest::newRow("last opened closes first") << false;
+  }
+  void toolbarsComeBackWithTheLastFormClosed() {
+    QFETCH(bool, firstClosesFirst);
+    context_ = freshContext();
+    for (const char* name : {"ids.rec", "visits.rec"})
+      QVERIFY(QFile::copy(QUENDRA_FIXTURES "/entry/" + QString::fromLatin1(name), dir_.filePath(name)) ||
+              QFile::exists(dir_.filePath(name)));
+    app::MainWindow w(context_);
+    w.editorToolBar()->hide();  // only the work-process toolbar showed before
+    QVERIFY(w.DoOpenDatafile(dir_.filePath("ids.rec")));
+    QVERIFY(w.DoOpenDatafile(dir_.filePath("visits.rec")));
+    QList<QMdiSubWindow*> forms = w.mdiArea()->subWindowList();
+    QCOMPARE(forms.size(), 2);
+    if (!firstClosesFirst) std::swap(forms[0], forms[1]);
+    QVERIFY(forms[0]->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w.processToolBar()->isVisibleTo(&w));
+    QVERIFY(forms[1]->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.processToolBar()->isVisibleTo(&w));
+    QVERIFY(!w.editorToolBar()->isVisibleTo(&w));
+    QVERIFY(w.action(1612)->isChecked());
+  }
+
   void closeWritesSettings() {
     context_ = freshContext();
     const QString qes = dir_.filePath("close.qes");

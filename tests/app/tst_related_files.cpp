@@ -196,6 +196,26 @@ class TestRelatedFiles : public QObject {
     QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
   }
 
+  // F10 on the parent closes the whole set; the toolbars hidden for entry
+  // come back with whatever order the related forms go away in.
+  void closingTheParentBringsBackTheToolbars() {
+    app::MainWindow w(context_);
+    w.resize(900, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.processToolBar()->isVisibleTo(&w) && w.editorToolBar()->isVisibleTo(&w));
+    QVERIFY(w.DoOpenDatafile(dir_.filePath("household.rec")));
+    QVERIFY(!w.processToolBar()->isVisibleTo(&w) && !w.editorToolBar()->isVisibleTo(&w));
+    app::DataFormWindow* household = activeForm(w);
+    QVERIFY(household != nullptr);
+    QTest::keyClick(household->entryField(household->session().currentField()), Qt::Key_F10);
+    QTRY_COMPARE(w.mdiArea()->subWindowList().size(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.processToolBar()->isVisibleTo(&w));
+    QVERIFY(w.editorToolBar()->isVisibleTo(&w));
+    QVERIFY(w.action(1612)->isChecked() && w.action(1614)->isChecked());
+  }
+
   void brokenHierarchyOpensNothing() {
     QFile::remove(dir_.filePath("visit.rec"));
     app::MainWindow w(context_);
