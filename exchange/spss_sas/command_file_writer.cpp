@@ -10,6 +10,7 @@
 #include "core/values.h"
 #include "exchange/export_error.h"
 #include "exchange/export_values.h"
+#include "exchange/readstat/native_names.h"
 
 namespace quendra::exchange {
 namespace {
@@ -136,6 +137,27 @@ void CommandFileWriter::PlanSasLines() {
   }
 }
 
+void CommandFileWriter::TakeSpssNames(ExportContext& context) {
+  // The names the .sav writer gives: a word of SPSS syntax (BY, TO, WITH...)
+  // as a variable name stops the whole command file.
+  std::vector<core::TeField> named(columns_.size());
+  std::vector<const core::TeField*> fields;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    named[i].FName = columns_[i].name;
+    fields.push_back(&named[i]);
+  }
+  const std::vector<std::string> names = NativeVariableNames(fields, NativeFormat::Sav);
+  std::string changed;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::string name = Upper(names[i]);
+    if (name == columns_[i].name) continue;
+    changed += (changed.empty() ? "" : ", ") + columns_[i].name + " as " + name;
+    columns_[i].name = name;
+  }
+  if (!changed.empty())
+    context.counters.notes.push_back("Variable names SPSS cannot take were renamed: " + changed + ".");
+}
+
 bool CommandFileWriter::Begin(ExportContext& context) {
   const std::vector<std::string> names = ShortVariableNames(context.df);
   columns_.clear();
@@ -147,8 +169,12 @@ bool CommandFileWriter::Begin(ExportContext& context) {
     columns_.push_back({f, Upper(name), std::min<int>(f->FLength, 80), false});
     ++context.counters.fieldsExported;
   }
-  if (package_ == Package::Spss) PlanSpssLines();
-  else PlanSasLines();
+  if (package_ == Package::Spss) {
+    TakeSpssNames(context);
+    PlanSpssLines();
+  } else {
+    PlanSasLines();
+  }
 
   rawName_ = RawDataFileName(context.options.outputFile);
   struct stat st {};
@@ -189,6 +215,13 @@ void CommandFileWriter::WriteRecord(ExportContext& context) {
       if (!v.empty() && ReadExportDate(v, f.Felttype, parsed))
         date = core::DateValueToText(core::ftDateMDY, ExportDateDay(parsed));
       line_ += core::LeftJustify(date, length).substr(0, static_cast<std::size_t>(length));
+      continue;
+    }
+    bool yes = false;
+    if (f.Felttype == core::ftBoolean && length > 0 && ReadExportBoolean(v, yes)) {
+      // One spelling of yes and no in the data, whichever was typed (1 or Y alike).
+      line_ += yes ? 'Y' : 'N';
+      line_.append(static_cast<std::size_t>(length) - 1, ' ');
       continue;
     }
     const std::size_t n = std::min(v.size(), static_cast<std::size_t>(length));

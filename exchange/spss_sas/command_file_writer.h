@@ -5,6 +5,9 @@
 //
 // The data file is written first; the command file is assembled in memory
 // and saved after it. Both appear under their names only when complete.
+// Booleans are written Y or N whatever spelling was stored; in the SPSS
+// command file a name SPSS cannot take (a word of its syntax such as BY or
+// TO) is renamed as in the .sav export, and the closing message says so.
 
 #include <memory>
 #include <string>
@@ -44,6 +47,7 @@ class CommandFileWriter : public ExportWriter {
 
   std::vector<std::string> SpssCommands(const ExportContext& context, int records) const;
   std::vector<std::string> SasCommands(const ExportContext& context) const;
+  void TakeSpssNames(ExportContext& context);
   void PlanSpssLines();
   void PlanSasLines();
 

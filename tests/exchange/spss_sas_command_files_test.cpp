@@ -150,6 +150,42 @@ TEST_F(CommandFileTest, ExistingDataFileIsReplacedOnlyWhenTheUserSaysYes) {
   EXPECT_NE(ReadBytes(txt), "keep me");
 }
 
+// BY, TO, WITH as variable names stop SPSS at DATA LIST; a Boolean typed 1
+// is the same yes as Y.
+TEST(CommandFileNames, SpssSyntaxWordsAreRenamedAndSaidBooleansWrittenYOrN) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  const std::string rec = dir.file("words.rec");
+  testing::WriteDataFile(rec,
+                         {{"BY", core::ftInteger, 1, 0, "Grouped by"},
+                          {"to", core::ftText, 3},
+                          {"WITH", core::ftBoolean, 1},
+                          {"ALLX", core::ftInteger, 1},
+                          {"BY_", core::ftText, 1}},
+                         {{{"1", "abc", "1", "2", "x"}}, {{"2", "d", "n", "3", ""}}, {{"3", "", "", "4", "z"}}},
+                         "LABELBLOCK\r\n  LABEL g\r\n    1 One\r\n  END\r\nEND\r\n\r\n"
+                         "BY\r\n  COMMENT LEGAL USE g\r\nEND\r\n");
+  const ExportResult spss = testing::ExportFile(ui, rec, ExportKind::Spss, dir.file("words.sps"));
+  ASSERT_EQ(spss.status, ExportStatus::Exported);
+  const std::string note = "Variable names SPSS cannot take were renamed: BY as BY_, TO as TO_, WITH as WITH_, BY_ as BY_1.";
+  EXPECT_EQ(spss.counters.notes, std::vector<std::string>{note});
+  EXPECT_NE(ui.messages.back().text.find(note), std::string::npos) << ui.messages.back().text;
+  const std::string sps = ReadBytes(dir.file("words.sps"));
+  EXPECT_NE(sps.find("  / BY_ 1 TO_ 2-4(A) \r\n    WITH_ 5(A) ALLX 6 BY_1 7(A).\r\n"), std::string::npos) << sps;
+  EXPECT_NE(sps.find("           BY_ \"Grouped by\""), std::string::npos) << sps;
+  EXPECT_NE(sps.find("VALUE LABELS\r\n  BY_\r\n"), std::string::npos) << sps;
+  const std::string data = "1abcY2x\r\n2d  N3 \r\n3    4z\r\n";
+  EXPECT_EQ(ReadBytes(dir.file("words.txt")), data);
+
+  // SAS takes these names; its data file spells yes and no the same way.
+  ui.answers.push_back(core::mbYes);  // words.txt exists
+  const ExportResult sas = testing::ExportFile(ui, rec, ExportKind::Sas, dir.file("words.sas"));
+  ASSERT_EQ(sas.status, ExportStatus::Exported);
+  EXPECT_TRUE(sas.counters.notes.empty());
+  EXPECT_NE(ReadBytes(dir.file("words.sas")).find("    BY 1 TO $ 2-4 \r\n    WITH $ 5 "), std::string::npos);
+  EXPECT_EQ(ReadBytes(dir.file("words.txt")), data);
+}
+
 TEST(ShortVariableNames, LongNamesAreCutAndNumberedUntilUnique) {
   ScratchDir dir;
   auto df = core::NewDataFileInfo();
