@@ -207,9 +207,15 @@ bool IsValidDate(std::string& text, int type) {
 }
 
 double DateTextToValue(const std::string& text, int type) {
+  double day = 0;
+  return ReadDateDay(text, type, day) ? day : 0;
+}
+
+bool ReadDateDay(const std::string& text, int type, double& day) {
   int y, m, d;
-  if (!ParseDate(text, type, y, m, d)) return 0;
-  return EncodeDate(y, m, d);
+  if (!ParseDate(text, type, y, m, d)) return false;
+  day = EncodeDate(y, m, d);
+  return true;
 }
 
 // Stored date texts of every width ("dd/mm", "dd/mm/yy", "dd/mm/yyyy" and

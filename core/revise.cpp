@@ -232,8 +232,8 @@ class Transfer {
         break;
       }
       case Conversion::Date: {
-        double d = DateTextToValue(v, p.oldType);
-        if (d != 0) v = DateValueToText(p.type, d);
+        double d = 0;
+        if (ReadDateDay(v, p.oldType, d)) v = DateValueToText(p.type, d);
         break;
       }
     }

@@ -40,6 +40,9 @@ double TextToFloat(const std::string& text);
 // invalid date leaves `text` unchanged and returns false.
 bool IsValidDate(std::string& text, int type);
 double DateTextToValue(const std::string& text, int type);  // 0 when invalid
+// The day number of a valid date in `day`; false when invalid. Day 0 is a
+// date (30 December 1899), so callers that must tell it apart use this.
+bool ReadDateDay(const std::string& text, int type, double& day);
 // "dd/mm/yyyy" (dmy types), "yyyy/mm/dd" (ymd types), else "mm/dd/yyyy".
 std::string DateValueToText(int type, double value);
 // Day number of a date of the years 1 to 9999; throws CoreError when there is no such date.

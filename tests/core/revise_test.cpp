@@ -102,6 +102,8 @@ TEST_F(ReviseTest, ConvertsValuesOfMatchingFields) {
       // day-month date to month-day
       {"Seen <dd/mm/yyyy>", {"31/12/2003!"}, "Seen <mm/dd/yyyy>", {"12/31/2003!"}},
       {"Seen <dd/mm/yyyy>", {"31/12/2003!"}, "Seen <yyyy/mm/dd>", {"2003/12/31!"}},
+      // the date whose day number is 0 is a date like any other
+      {"Seen <dd/mm/yyyy>", {"30/12/1899!"}, "Seen <mm/dd/yyyy>", {"12/30/1899!"}},
       // more decimals: a point and zeros are added
       {"N ##", {"42!", "-7!"}, "N ##.##", {"42.00!", "-7.00!"}},
       {"W ###.#", {"  3.5!", " 12.0!"}, "W ####.###", {"   3.500!", "  12.000!"}},
