@@ -1,6 +1,7 @@
 #include "app/check_editor_window.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include "checks/process_state.h"
 #include "core/interaction.h"
 #include "core/texts.h"
+#include "entry/field_rules.h"
 
 namespace quendra::app {
 
@@ -75,7 +77,11 @@ CheckEditorWindow::CheckEditorWindow(DataFormWindow& form, core::Interaction& ui
   rewire(3450, [this] { editFieldBlock(); });
   rewire(3434, [this] { moveField(-100000); });
   rewire(3436, [this] { moveField(100000); });
-  session_->showField(form_.session().currentField());
+  // The form may move its focus while another window is active (this one,
+  // or a message box): then no focus event reaches its fields.
+  connect(&form_, &DataFormWindow::fieldFocused, this, [this](int field) { followFormField(field); });
+  formField_ = form_.session().currentField();
+  session_->showField(formField_);
   updateCheckForm();
   setModifiedState();
   placeWindow();
@@ -83,8 +89,7 @@ CheckEditorWindow::CheckEditorWindow(DataFormWindow& form, core::Interaction& ui
 
 CheckEditorWindow::~CheckEditorWindow() {
   closed_ = true;
-  range_->removeEventFilter(this);
-  jumps_->removeEventFilter(this);
+  for (QObject* child : children()) child->removeEventFilter(this);
 }
 
 void CheckEditorWindow::build() {
@@ -144,8 +149,10 @@ void CheckEditorWindow::build() {
   layout->addStretch(1);
   layout->addLayout(buttons);
 
-  range_->installEventFilter(this);
-  jumps_->installEventFilter(this);
+  // Lists and buttons would take the letter of Alt+C as a search or leave it.
+  for (QWidget* w : std::initializer_list<QWidget*>{fieldNames_, range_, jumps_, mustEnter_, repeat_, valLabels_,
+                                                   plus_, save_, edit_, close_})
+    w->installEventFilter(this);
   connect(fieldNames_, &QComboBox::activated, this, [this](int index) {
     if (updating_ || index < 0) return;
     focusFormField(session_->selectorFields()[static_cast<std::size_t>(index)]);
@@ -205,15 +212,37 @@ void CheckEditorWindow::updateCheckForm() {
   fillLabelList();
   valLabels_->setCurrentIndex(session_->labelListIndex());
   edit_->setStyleSheet(session_->hasChecks() ? QStringLiteral("color: blue;") : QString());
+  refusedRange_ = refusedJumps_ = QString();
   updating_ = false;
 }
 
-void CheckEditorWindow::setModifiedState() { save_->setEnabled(session_->modified()); }
+void CheckEditorWindow::setModifiedState() {
+  save_->setEnabled(session_->modified());
+  showFieldPanels();
+}
 
 void CheckEditorWindow::focusFormField(int field) {
   form_.session().requestFocus(field);
+  followFormField(field);
+}
+
+void CheckEditorWindow::followFormField(int field) {
+  // Coming back to the same field must not undo what is being typed in a box.
+  if (closed_ || field == formField_) return;
+  formField_ = field;
   session_->showField(field);
   updateCheckForm();
+}
+
+// The main window's status bar describes the form's field from its checks.
+void CheckEditorWindow::showFieldPanels() {
+  const int field = form_.session().currentField();
+  const auto& fields = form_.datafile().FieldList;
+  if (field < 0 || field >= static_cast<int>(fields.size())) return;
+  const core::TeField& f = *fields[static_cast<std::size_t>(field)];
+  const std::string hint = entry::TypeHint(f);
+  form_.setStatusPanel(2, hint.empty() ? std::string() : " " + hint);
+  form_.setStatusPanel(3, f.FMustEnter ? "Must enter" : "");
 }
 
 void CheckEditorWindow::moveField(int step) {
@@ -225,20 +254,37 @@ void CheckEditorWindow::moveField(int step) {
   focusFormField(selector[static_cast<std::size_t>(index)]);
 }
 
-bool CheckEditorWindow::applyBox(QLineEdit* box) {
+bool CheckEditorWindow::applyBox(QLineEdit* box, bool leaving) {
   if (applying_ || closed_) return true;
+  QString& refused = box == range_ ? refusedRange_ : refusedJumps_;
+  // The message box and its closing take the focus from the box; that is no
+  // reason to refuse the same text again (it would come back at once).
+  auto refocus = [box] {
+    // The model kept its values; the box keeps the typed text for mending.
+    QTimer::singleShot(0, box, [box] {
+      box->window()->activateWindow();
+      box->setFocus(Qt::OtherFocusReason);
+      box->deselect();
+      box->end(false);
+    });
+  };
+  if (leaving && !refused.isNull() && box->text() == refused) {
+    // Once more only: the window manager may hand the activation on after
+    // the box has it back, but a user leaving on purpose is let go.
+    if (std::exchange(refocusAgain_, false)) refocus();
+    return false;
+  }
   applying_ = true;
   const std::string text = FromQt(box->text());
   const bool ok = box == range_ ? session_->applyRange(text) : session_->applyJumps(text);
   applying_ = false;
   if (!ok) {
-    // The model kept its values; the box keeps the typed text for mending.
-    QTimer::singleShot(0, box, [box] {
-      box->window()->activateWindow();
-      box->setFocus();
-    });
+    refused = box->text();
+    refocusAgain_ = true;
+    refocus();
     return false;
   }
+  refused = QString();
   box->setText(ToQt(box == range_ ? session_->rangeText() : session_->jumpsText()));
   edit_->setStyleSheet(session_->hasChecks() ? QStringLiteral("color: blue;") : QString());
   setModifiedState();
@@ -329,6 +375,11 @@ void CheckEditorWindow::placeWindow() {
 
 bool CheckEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (closed_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress && watched != &form_ && static_cast<QWidget*>(watched)->window() == this &&
+      ownWindowKey(static_cast<QKeyEvent*>(event))) {
+    keyPressEvent(static_cast<QKeyEvent*>(event));
+    return true;
+  }
   if (watched == &form_) {
     if (event->type() == QEvent::Close && !closeRequest()) {
       event->ignore();
@@ -340,9 +391,10 @@ bool CheckEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* box = static_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::FocusOut) {
       auto reason = static_cast<QFocusEvent*>(event)->reason();
+      const bool windowChange = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
       // A jump being typed ("1>") is not checked when the window merely loses focus.
-      if (!(box == jumps_ && reason == Qt::ActiveWindowFocusReason && box->text().endsWith(QLatin1Char('>'))))
-        applyBox(box);
+      if (!(box == jumps_ && windowChange && box->text().endsWith(QLatin1Char('>'))))
+        applyBox(box, windowChange);
     } else if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || Is(key, Qt::NoModifier, Qt::Key_Down)) {
@@ -359,11 +411,8 @@ bool CheckEditorWindow::eventFilter(QObject* watched, QEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(watched);
   if (!edit) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::FocusIn) {
-    for (std::size_t i = 0; i < form_.datafile().FieldList.size(); ++i) {
-      if (form_.entryField(static_cast<int>(i)) != edit) continue;
-      session_->showField(static_cast<int>(i));
-      updateCheckForm();
-    }
+    for (std::size_t i = 0; i < form_.datafile().FieldList.size(); ++i)
+      if (form_.entryField(static_cast<int>(i)) == edit) followFormField(static_cast<int>(i));
     return false;
   }
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
@@ -419,6 +468,27 @@ bool CheckEditorWindow::handleFormKey(QKeyEvent* key) {
   return true;
 }
 
+// The editor's mnemonics and keys, which the main window's menu bar would
+// otherwise take (a tool window shares its owner's shortcuts).
+bool CheckEditorWindow::ownWindowKey(const QKeyEvent* key) const {
+  static constexpr int kAltKeys[] = {Qt::Key_C, Qt::Key_S, Qt::Key_D, Qt::Key_L,
+                                     Qt::Key_J, Qt::Key_E, Qt::Key_R, Qt::Key_A};
+  for (int k : kAltKeys)
+    if (Is(key, Qt::AltModifier, k)) return true;
+  return Is(key, Qt::NoModifier, Qt::Key_F6) || Is(key, Qt::NoModifier, Qt::Key_F9) ||
+         Is(key, Qt::ControlModifier, Qt::Key_Left) || Is(key, Qt::ControlModifier, Qt::Key_Up) ||
+         Is(key, Qt::ControlModifier, Qt::Key_Down);
+}
+
+bool CheckEditorWindow::event(QEvent* event) {
+  // Claimed before any shortcut is looked up; the key press then comes to keyPressEvent.
+  if (event->type() == QEvent::ShortcutOverride && !closed_ && ownWindowKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void CheckEditorWindow::keyPressEvent(QKeyEvent* key) {
   if (Is(key, Qt::NoModifier, Qt::Key_F6) || Is(key, Qt::ControlModifier, Qt::Key_Left)) {
     form_.window()->activateWindow();
@@ -433,6 +503,14 @@ void CheckEditorWindow::keyPressEvent(QKeyEvent* key) {
     return;
   }
   if (Is(key, Qt::AltModifier, Qt::Key_D) || Is(key, Qt::NoModifier, Qt::Key_F9)) return editFieldBlock();
+  // The captions' mnemonics, claimed from the menu bar above.
+  const std::pair<int, QWidget*> buddies[] = {{Qt::Key_L, range_}, {Qt::Key_J, jumps_}, {Qt::Key_E, mustEnter_},
+                                              {Qt::Key_R, repeat_}, {Qt::Key_A, valLabels_}};
+  for (const auto& [k, box] : buddies)
+    if (Is(key, Qt::AltModifier, k)) {
+      if (box->isEnabled()) box->setFocus(Qt::ShortcutFocusReason);
+      return;
+    }
   QWidget::keyPressEvent(key);
 }
 

@@ -49,6 +49,7 @@ class CheckEditorWindow : public QWidget {
   bool closeRequest();
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -58,7 +59,10 @@ class CheckEditorWindow : public QWidget {
   void fillLabelList();
   void setModifiedState();
   void focusFormField(int field);
-  bool applyBox(QLineEdit* box);
+  void followFormField(int field);
+  void showFieldPanels();
+  bool applyBox(QLineEdit* box, bool leaving = false);
+  bool ownWindowKey(const QKeyEvent* key) const;
   bool handleFormKey(QKeyEvent* key);
   void moveField(int step);
   void rememberRect();
@@ -79,6 +83,9 @@ class CheckEditorWindow : public QWidget {
   QPushButton* save_ = nullptr;
   QPushButton* edit_ = nullptr;
   QPushButton* close_ = nullptr;
+  int formField_ = -1;  // the form field last shown
+  QString refusedRange_, refusedJumps_;  // the texts last refused, shown once
+  bool refocusAgain_ = false;
   bool updating_ = false;
   bool applying_ = false;
   bool closed_ = false;

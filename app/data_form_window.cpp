@@ -346,6 +346,7 @@ void DataFormWindow::focusField(int field) {
   scroll_->ensureWidgetVisible(edit);
   if (entering) scrollToTopOfScreen(field);
   settingFocus_ = false;
+  emit fieldFocused(field);
 }
 
 void DataFormWindow::setFieldText(int field, const std::string& text) {

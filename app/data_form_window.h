@@ -119,6 +119,9 @@ class DataFormWindow : public QWidget, public entry::FormView {
  signals:
   // One of the six status panels of the main window changed.
   void statusPanelChanged(int panel, const QString& text);
+  // The entry focus was put on a field, whatever moved it (the window may be
+  // inactive, so no focus event need follow).
+  void fieldFocused(int field);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

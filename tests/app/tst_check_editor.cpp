@@ -242,6 +242,46 @@ class TestCheckEditor : public QObject {
     QVERIFY(!checks::ProcessReviseMode());
   }
 
+  // In the main window, the editor's own Alt keys win over the menu bar's
+  // mnemonics (Alt+C is also the Checks menu), wherever its focus is.
+  void altKeysOfTheEditorWinOverTheMenuBar_data() {
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("range box") << "RangeEdit";
+    QTest::newRow("list") << "MustEnterCombo";
+  }
+  void altKeysOfTheEditorWinOverTheMenuBar() {
+    QFETCH(QString, focused);
+    app::AppContext context;
+    context.ui = &ui_;
+    context.programDir = dir_.path();
+    context.settings = Settings::Defaults(1280, 1024);
+    context.settings.welcomeWin = false;
+    app::MainWindow w(context);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString rec = rec_;
+    WhenModalOpens([rec](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->selectFile(rec);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.action(1202)->trigger();
+    auto* e = w.findChild<CheckEditorWindow*>();
+    QVERIFY(e);
+    editor_ = e;
+    e->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QTest::keyClick(e, Qt::Key_J, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e->findChild<QLineEdit*>("JumpsEdit")));
+    QWidget* box = e->findChild<QWidget*>(focused);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_C, Qt::AltModifier);
+    QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    QTRY_VERIFY(!editor_);
+    QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
+  }
+
   void rangeAndLegalValuesAreSaved() {
     CheckEditorWindow* e = open();
     QVERIFY(e);
@@ -273,6 +313,67 @@ class TestCheckEditor : public QObject {
     QCOMPARE(QString::fromStdString(ui_.messages.back().text), QString::fromStdString(core::GetText(22806)));
     QCOMPARE(e->form().datafile().GetField("AGE")->FLegal, std::string("0-120"));
     QVERIFY(!e->findChild<QPushButton*>("saveButton")->isEnabled());
+  }
+
+  // The message box over the editor takes the activation, and closing it
+  // hands it to the main window: the refused text is not refused again, and
+  // the caret comes back to the box for mending.
+  void aBadRangeIsToldOnceAndTheCaretReturns() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    e->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    typeInto(*e, "RangeEdit", "1-6x");
+    e->form().activateWindow();  // as the closing message box does
+    QVERIFY(QTest::qWaitForWindowActive(&e->form()));
+    QCoreApplication::processEvents();
+    auto* range = e->findChild<QLineEdit*>("RangeEdit");
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(range));
+    QCOMPARE(ui_.messages.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(ui_.messages[0].text), QString::fromStdString(core::GetText(22806)));
+    QCOMPARE(range->text(), QStringLiteral("1-6x"));
+    QCOMPARE(range->cursorPosition(), 4);
+    QTest::keyClick(range, Qt::Key_Backspace);
+    QTest::keyClick(range, Qt::Key_Return);
+    QCOMPARE(e->form().datafile().GetField("AGE")->FLegal, std::string("1-6"));
+    QCOMPARE(ui_.messages.size(), std::size_t(1));
+  }
+
+  // Keys moving the form's focus while the editor's window is active reach no
+  // focus event on the form; the editor follows the form all the same.
+  void followsTheFormWhileItsOwnWindowIsActive() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    e->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    const auto& fields = e->form().datafile().FieldList;
+    for (int step = 0; step < 3; ++step) {
+      QLineEdit* current = e->form().entryField(e->form().session().currentField());
+      QVERIFY(current);
+      QTest::keyClick(current, Qt::Key_Tab);
+      const std::string name = fields[static_cast<std::size_t>(e->form().session().currentField())]->FName;
+      QCOMPARE(e->findChild<QComboBox*>("FieldNamesCombo")->currentText(), QString::fromStdString(name).trimmed());
+      QVERIFY(e->findChild<QLineEdit*>("RangeEdit")->isEnabled());
+    }
+    // Ctrl+E now toggles the field the form shows.
+    const int field = e->form().session().currentField();
+    const bool before = fields[static_cast<std::size_t>(field)]->FMustEnter;
+    QTest::keyClick(e->form().entryField(field), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(fields[static_cast<std::size_t>(field)]->FMustEnter, !before);
+  }
+
+  // The status bar describes the field by its checks as they are now.
+  void theStatusBarFollowsARevisedRange() {
+    CheckEditorWindow* e = open();
+    QVERIFY(e);
+    focus(*e, "AGE");
+    QVERIFY(e->form().statusPanel(2).contains(QStringLiteral("0-120")));
+    typeInto(*e, "RangeEdit", "18-95");
+    QVERIFY2(e->form().statusPanel(2).contains(QStringLiteral("18-95")), qPrintable(e->form().statusPanel(2)));
+    QCOMPARE(e->form().statusPanel(3), QStringLiteral("Must enter"));
+    QTest::keyClick(formField(*e, "AGE"), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(e->form().statusPanel(3), QString());
   }
 
   void formKeysToggleCopyAndPaste() {
