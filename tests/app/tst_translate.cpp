@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -12,6 +13,8 @@
 
 #include "app/qt_text.h"
 #include "app/translate.h"
+#include "core/texts.h"
+#include "core/texts_builtin.h"
 
 using quendra::app::kRadioGroupProperty;
 using quendra::app::kTextNumberProperty;
@@ -84,6 +87,37 @@ class TestTranslate : public QObject {
     QCOMPARE(combo->itemText(1), Tr(2103));  // number + index, even where that number is unused
     QCOMPARE(tabs->tabText(0), Tr(1300));
     QCOMPARE(tabs->tabText(1), QStringLiteral("p2"));
+  }
+
+  // A number missing from a language file shows as "**number**" in its
+  // place, and a text with other placeholders than the English one shows
+  // wrong values (or none).
+  void shippedLanguageFilesHoldEveryText() {
+    const QDir examples(QStringLiteral(QUENDRA_SOURCE_DIR "/examples"));
+    const QStringList files = examples.entryList({QStringLiteral("*.lang.txt")}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    const QRegularExpression placeholder(QStringLiteral("%[-+ 0-9.]*[a-zA-Z%]"));
+    auto placeholders = [&](const std::string& text) {
+      QStringList found;
+      for (const auto& m : placeholder.globalMatch(QString::fromLatin1(text.c_str())))
+        found << m.captured();
+      return found;
+    };
+    for (const QString& name : files) {
+      QVERIFY(quendra::core::LoadLanguageFile(examples.filePath(name).toStdString()));
+      QStringList missing, differing;
+      for (std::size_t i = 0; i < quendra::core::kBuiltinTextCount; ++i) {
+        const quendra::core::BuiltinText& builtin = quendra::core::kBuiltinTexts[i];
+        const std::string text = quendra::core::GetText(builtin.number);
+        if (text == "**" + std::to_string(builtin.number) + "**")
+          missing << QString::number(builtin.number);
+        else if (placeholders(text) != placeholders(builtin.text))
+          differing << QString::number(builtin.number);
+      }
+      quendra::core::UseBuiltinTexts();
+      QVERIFY2(missing.isEmpty(), qPrintable(name + ": missing " + missing.join(' ')));
+      QVERIFY2(differing.isEmpty(), qPrintable(name + ": other placeholders in " + differing.join(' ')));
+    }
   }
 };
 
