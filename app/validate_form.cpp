@@ -6,7 +6,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -34,6 +37,33 @@ QGroupBox* FileBox(const QString& title, const core::TDatafileInfo& df, QWidget*
   return box;
 }
 
+// A key drawn with lines: a symbol character would depend on the font
+// having its glyph (an empty box where it does not).
+QIcon KeyIcon(const QColor& color) {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 2));
+  painter.drawEllipse(QRectF(1.5, 4.5, 6, 6));
+  painter.drawLine(QPointF(7.5, 7.5), QPointF(15, 7.5));
+  painter.drawLine(QPointF(12, 7.5), QPointF(12, 11));
+  painter.drawLine(QPointF(14.5, 7.5), QPointF(14.5, 10));
+  return QIcon(picture);
+}
+
+// The key picture goes after the field's name.
+class PictureAfterName : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->decorationPosition = QStyleOptionViewItem::Right;
+  }
+};
+
 }  // namespace
 
 TValDupForm::TValDupForm(core::Interaction& ui, const docs::ValidateSession& session, QWidget* parent)
@@ -52,9 +82,11 @@ TValDupForm::TValDupForm(core::Interaction& ui, const docs::ValidateSession& ses
   keys_ = new QListWidget(keyBox);
   keys_->setObjectName(QStringLiteral("KeyList"));
   keys_->setMouseTracking(true);
+  keys_->setItemDelegate(new PictureAfterName(keys_));
+  const QIcon key = KeyIcon(keys_->palette().color(QPalette::Text));
   for (const auto& c : candidates_) {
-    // A field that is a key in both files carries a key mark after its name.
-    auto* item = new QListWidgetItem(ToQt(c.name) + (c.keyInBoth ? QStringLiteral("  \u26bf") : QString()), keys_);
+    auto* item = new QListWidgetItem(ToQt(c.name), keys_);
+    if (c.keyInBoth) item->setIcon(key);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setToolTip(ToQt(c.name) + QStringLiteral(": ") + ToQt(c.label));

@@ -3,10 +3,13 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -102,6 +105,44 @@ class TestValidate : public QObject {
     QVERIFY(r.contains("Fields used as index keys:\r\n  ID\r\n"));
     QVERIFY(r.contains("Records missing in data file 1:           1"));
     QCOMPARE(h.editors.back()->kind(), EditorKind::Documentation);
+  }
+
+  // The mark of a field that is a key in both files must show whatever the
+  // font: a symbol character shows as an empty box where the font lacks it.
+  void keyMarkIsAPictureAfterTheName() {
+    QTemporaryDir dir;
+    for (const char* name : {"visits1", "visits2"}) {
+      QVERIFY(QFile::copy(Fixture(name) + ".rec", dir.filePath(QString::fromLatin1(name) + ".rec")));
+      QFile chk(dir.filePath(QString::fromLatin1(name) + ".chk"));
+      QVERIFY(chk.open(QIODevice::WriteOnly));
+      chk.write("ID\r\n  KEY UNIQUE 1\r\nEND\r\n");
+    }
+    Harness h;
+    h.context.runSelectFiles = [&](TSelectFilesForm& form) {
+      form.setFirstName(dir.filePath("visits1.rec"));
+      form.setSecondName(dir.filePath("visits2.rec"));
+      form.accept();
+      return form.result() == QDialog::Accepted;
+    };
+    h.onDialog = [&](QDialog& d) {
+      auto* keys = d.findChild<QListWidget*>("KeyList");
+      QVERIFY(keys);
+      const QFontMetrics metrics(keys->font());
+      for (int r = 0; r < keys->count(); ++r) {
+        const QListWidgetItem* item = keys->item(r);
+        for (QChar c : item->text()) QVERIFY2(metrics.inFont(c), qPrintable(item->text()));
+        const bool key = item->text() == QStringLiteral("ID");
+        QCOMPARE(!item->icon().isNull(), key);
+        if (!key) continue;
+        const QImage picture = item->icon().pixmap(16, 16).toImage();
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+          for (int x = 0; x < picture.width(); ++x) drawn += qAlpha(picture.pixel(x, y)) > 128;
+        QVERIFY2(drawn > 10, qPrintable(QString::number(drawn)));
+      }
+      QCOMPARE(keys->item(0)->text(), QStringLiteral("ID"));
+    };
+    QVERIFY(ValidateCommand(h.context));
   }
 
   void fourthKeyIsRefused() {
