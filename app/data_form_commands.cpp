@@ -23,7 +23,9 @@ namespace quendra::app {
 HelpKeyBox::HelpKeyBox(const QString& text, int kind, const std::string& keys, QWidget* parent)
     : QDialog(parent), keys_(core::UpperCase(keys)) {
   setObjectName("helpKeyBox");
-  setWindowTitle(QStringLiteral("Quendra"));
+  // Titled by its kind, as the message boxes are.
+  static const int titles[] = {4900, 3200, 50010, 50000};
+  setWindowTitle(Tr(titles[kind >= 0 && kind <= 3 ? kind : 2]));
   auto* row = new QHBoxLayout(this);
   QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
                                     QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxQuestion};

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +28,20 @@ constexpr int kFirstSampleRow = 5;
 const char* const kSamples[4][2] = {{"abcd", "<>abcd"}, {"=abcd", "*abcd"}, {"<1234", "abcd*"}, {">1234", "*abcd*"}};
 
 int fieldListWidth = 170;  // the width the field list had when last closed
+
+// Lets the dialog see the keys typed into a cell, so the arrows can leave it.
+class CellEditorDelegate : public QStyledItemDelegate {
+ public:
+  CellEditorDelegate(QObject* keyWatcher, QObject* parent) : QStyledItemDelegate(parent), keyWatcher_(keyWatcher) {}
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (editor != nullptr) editor->installEventFilter(keyWatcher_);
+    return editor;
+  }
+
+ private:
+  QObject* keyWatcher_;
+};
 
 }  // namespace
 
@@ -83,6 +99,7 @@ FindRecordDialog::FindRecordDialog(const core::TDatafileInfo& df, core::Interact
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+  grid_->setItemDelegate(new CellEditorDelegate(this, grid_));
   grid_->installEventFilter(this);
   connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row > 2) removeSamples();
@@ -155,6 +172,7 @@ QString FindRecordDialog::cell(int row, int column) const {
 void FindRecordDialog::reset() {
   grid_->clearContents();
   grid_->setItem(0, 0, new QTableWidgetItem(ToQt(currentField_)));
+  grid_->setItem(0, 1, new QTableWidgetItem);
   samplesShown_ = true;
   auto sample = [this](int row, int column, const char* text) {
     auto* item = new QTableWidgetItem(QString::fromLatin1(text));
@@ -166,6 +184,40 @@ void FindRecordDialog::reset() {
   for (int i = 0; i < 4; ++i)
     for (int c = 0; c < 2; ++c) sample(kFirstSampleRow + 1 + i, c, kSamples[i][c]);
   grid_->setCurrentCell(0, 1);
+  if (isVisible()) editCriterion();
+}
+
+void FindRecordDialog::editCriterion() {
+  grid_->setFocus(Qt::OtherFocusReason);
+  grid_->setCurrentCell(0, 1);
+  grid_->editItem(grid_->item(0, 1));
+}
+
+void FindRecordDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // What is typed first is the criterion for the current field.
+  activateWindow();
+  raise();
+  editCriterion();
+}
+
+void FindRecordDialog::commitEditing() {
+  const QModelIndex current = grid_->currentIndex();
+  if (QWidget* editor = current.isValid() ? grid_->indexWidget(current) : nullptr)
+    grid_->itemDelegate()->setModelData(editor, grid_->model(), current);
+}
+
+void FindRecordDialog::moveToCell(int row, int column) {
+  if (column > 1) {
+    column = 0;
+    ++row;
+  } else if (column < 0) {
+    column = 1;
+    --row;
+  }
+  if (row < 0 || row >= kRows) return;
+  commitEditing();
+  grid_->setCurrentCell(row, column);  // opens the editor of that cell
 }
 
 void FindRecordDialog::removeSamples() {
@@ -222,9 +274,27 @@ void FindRecordDialog::done(int result) {
 }
 
 bool FindRecordDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched != grid_) {
+    // A cell being edited: the arrows leave it at the ends of its text.
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (edit != nullptr && key->modifiers() == Qt::NoModifier) {
+      const bool atEnd = edit->cursorPosition() == edit->text().size();
+      const bool atStart = edit->cursorPosition() == 0 && !edit->hasSelectedText();
+      if (key->key() == Qt::Key_Right && atEnd) {
+        moveToCell(grid_->currentRow(), grid_->currentColumn() + 1);
+        return true;
+      }
+      if (key->key() == Qt::Key_Left && atStart) {
+        moveToCell(grid_->currentRow(), grid_->currentColumn() - 1);
+        return true;
+      }
+    }
+  }
   if (watched == grid_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      commitEditing();  // Enter in a cell comes here with the cell's text still in its editor
       if (!cell(0, 0).trimmed().isEmpty() && !cell(0, 1).trimmed().isEmpty()) {
         accept();
       } else {

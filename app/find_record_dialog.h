@@ -65,8 +65,16 @@ class FindRecordDialog : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The caret into row 1's criterion.
+  void editCriterion();
+  // Writes the text of the cell being edited into the grid.
+  void commitEditing();
+  // Makes (row, column) current; a column past either side goes on in the next
+  // or previous row, as in a grid.
+  void moveToCell(int row, int column);
   void removeSamples();
   QString cell(int row, int column) const;
 
