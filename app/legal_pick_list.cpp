@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/caption_fit.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
 
@@ -52,6 +53,7 @@ LegalPickList::LegalPickList(const QString& fieldName, const QStringList& items,
   });
 
   resize(std::clamp(settings_.pickFormWidth, 80, 2000), std::clamp(settings_.pickFormHeight, 80, 2000));
+  FitCaption(this);
   const QPoint stored(settings_.pickPosX, settings_.pickPosY);
   // A place remembered on a screen that is no longer there is not used.
   if (stored.x() >= 0 && stored.y() >= 0 && QGuiApplication::screenAt(stored) != nullptr)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/caption_fit.h"
 #include "app/password_dialog.h"
 #include "app/progress_form.h"
 #include "app/qt_text.h"
@@ -118,6 +119,7 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const core::MessageRequest& request
     check->setChecked(*request.checkBox);
     box->setCheckBox(check);
   }
+  FitCaption(box.get());  // last: a check box or an icon lays the box out anew
   return box;
 }
 
@@ -189,6 +191,7 @@ std::optional<std::string> QtInteraction::askText(const core::TextRequest& reque
   dialog.setTextValue(ToQt(request.initial));
   dialog.setOkButtonText(Tr(3114));
   dialog.setCancelButtonText(Tr(3116));
+  FitCaption(&dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return FromQt(dialog.textValue());
 }
