@@ -196,9 +196,10 @@ void ExcelWriter::WriteRecord(ExportContext& context) {
         break;
       }
       case core::ftBoolean: {
-        // Empty is false, as in every 2.x sheet written so far.
+        // Empty stays a blank cell: a missing answer is not a no.
+        if (v.empty()) break;
         bool yes = false;
-        if (!v.empty() && !ReadExportBoolean(v, yes)) FailOnValue(context, *f, v, "is not a yes/no value (Y, N, 1 or 0).");
+        if (!ReadExportBoolean(v, yes)) FailOnValue(context, *f, v, "is not a yes/no value (Y, N, 1 or 0).");
         xls_.WriteBoolean(row_, col, yes);
         break;
       }

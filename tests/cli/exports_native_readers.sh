@@ -138,7 +138,7 @@ assert [c.ctype for c in s.row(2)] == [N, T, N, B, E, D, E, D, E], s.row(2)
 assert s.cell_value(2, 3) == 0
 r = s.row_values(3)
 assert r[0] == 4.0 and r[1] == '\u00c6r\u00f8' and r[4] == -2.25, r
-assert s.cell_type(3, 2) == E and s.cell_value(3, 3) == 0 and day(r[5]) == (2000, 2, 29)
+assert s.cell_type(3, 2) == E and s.cell_type(3, 3) == E and day(r[5]) == (2000, 2, 29)
 PY
 
 # 30 December 1899 (day 0 of the day count) is a date like any other in the

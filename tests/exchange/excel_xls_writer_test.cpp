@@ -143,14 +143,14 @@ TEST(ExcelExport, RecordsAndCellsByteForByte) {
   EXPECT_DOUBLE_EQ(at(1, 6)->number, 38017);
   EXPECT_EQ(at(1, 6)->format, 26);
   EXPECT_EQ(at(1, 0)->format, 0);
-  // Empty numbers and dates leave their cells out; texts and Booleans are always written.
+  // Empty numbers, dates and Booleans leave their cells out; texts are always written.
   EXPECT_FALSE(at(2, 0));
   EXPECT_FALSE(at(2, 1));
   EXPECT_EQ(at(2, 2)->boolean, 1);
   EXPECT_FALSE(at(2, 3));
   ASSERT_TRUE(at(2, 4));
   EXPECT_EQ(at(2, 4)->text, "");
-  EXPECT_EQ(at(3, 2)->boolean, 0);
+  EXPECT_FALSE(at(3, 2)) << "an empty yes/no is no answer, not a no";
   EXPECT_DOUBLE_EQ(at(3, 3)->number, -1.5);
   EXPECT_DOUBLE_EQ(at(3, 5)->number, core::EncodeDate(1950, 6, 5));
   EXPECT_FALSE(at(4, 0)) << "the deleted record is skipped";
@@ -188,7 +188,7 @@ TEST(ExcelExport, YesNoSpellingsEarlyDatesAndLongNumbers) {
   const std::string rec = dir.file("v.rec"), xls = dir.file("v.xls");
   const struct {
     const char* yesNo;
-    int boolean;
+    int boolean;  // -1: no cell
     const char* date;
     double serial;  // 0: no cell
     const char* number;
@@ -199,7 +199,7 @@ TEST(ExcelExport, YesNoSpellingsEarlyDatesAndLongNumbers) {
               {"N", 0, "15/01/1900", 15, "100000000000000000", false},
               {"n", 0, "31/12/2004", 38352, "", false},
               {"0", 0, "", 0, "", false},
-              {"", 0, "", 0, "", false}};
+              {"", -1, "", 0, "", false}};
   std::vector<testing::RowSpec> specs;
   for (const auto& r : rows) specs.push_back({{r.yesNo, r.date, r.number}});
   testing::WriteDataFile(rec, {{"OK", core::ftBoolean, 1}, {"D", core::ftDateDMY, 10}, {"N", core::ftInteger, 18}},
@@ -219,8 +219,12 @@ TEST(ExcelExport, YesNoSpellingsEarlyDatesAndLongNumbers) {
   for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
     SCOPED_TRACE(i);
     const auto& r = rows[i];
-    ASSERT_TRUE(at(i + 1, 0));
-    EXPECT_EQ(at(i + 1, 0)->boolean, r.boolean);
+    if (r.boolean < 0) {
+      EXPECT_FALSE(at(i + 1, 0));
+    } else {
+      ASSERT_TRUE(at(i + 1, 0));
+      EXPECT_EQ(at(i + 1, 0)->boolean, r.boolean);
+    }
     if (r.serial == 0) {
       EXPECT_FALSE(at(i + 1, 1));
     } else {
