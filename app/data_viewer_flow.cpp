@@ -39,6 +39,7 @@ bool ViewDataCommand(DocFlowContext& context) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
   }
+  window->takeKeyboardFocus();
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "app/data_viewer_model.h"
 
+#include <QBrush>
+#include <QFont>
 #include <set>
 
 #include "app/qt_text.h"
@@ -25,6 +27,7 @@ QVariant DataViewerModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue((rows_->leftAligned(index.column()) ? Qt::AlignLeft : Qt::AlignRight) |
                                Qt::AlignVCenter);
+  if (role == Qt::ForegroundRole) return isDeleted(index.row()) ? QVariant(QBrush(kDeletedColour)) : QVariant();
   if (role != Qt::DisplayRole) return {};
   try {
     return ToQt(rows_->cell(index.row(), index.column()));
@@ -40,11 +43,30 @@ QVariant DataViewerModel::data(const QModelIndex& index, int role) const {
 
 QVariant DataViewerModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignCenter);
+  if (orientation == Qt::Vertical && isDeleted(section)) {
+    // The data form's mark for a record marked for deletion, in its colour.
+    if (role == Qt::ForegroundRole) return QBrush(kDeletedColour);
+    if (role == Qt::FontRole) {
+      QFont bold;
+      bold.setBold(true);
+      return bold;
+    }
+  }
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal)
     return section >= 0 && section < rows_->columnCount() ? ToQt(rows_->headerText(section)) : QVariant();
   const std::int32_t record = rows_->recordAt(section);
-  return record > 0 ? QString::number(record) : Tr(11020);
+  if (record <= 0) return Tr(11020);
+  return isDeleted(section) ? QString::number(record) + QLatin1Char(' ') + QLatin1String(kDeletedMark) : QString::number(record);
+}
+
+bool DataViewerModel::isDeleted(int row) const {
+  if (row < 0 || row >= rows_->rowCount()) return false;
+  try {
+    return rows_->deleted(row);
+  } catch (const std::exception&) {
+    return false;  // the cells of a damaged record report it
+  }
 }
 
 void DataViewerModel::setShowLabels(bool on) {

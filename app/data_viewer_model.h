@@ -14,6 +14,11 @@ namespace quendra::app {
 class DataViewerModel : public QAbstractTableModel {
   Q_OBJECT
  public:
+  // A record marked for deletion: its number in the row header is followed
+  // by the data form's mark, and the row is drawn in the mark's colour.
+  static constexpr const char* kDeletedMark = "DEL";
+  static constexpr Qt::GlobalColor kDeletedColour = Qt::red;
+
   DataViewerModel(core::Interaction& ui, core::TDatafileInfo& df,
                   const std::vector<std::string>& firstFields = {}, QObject* parent = nullptr);
 
@@ -28,6 +33,7 @@ class DataViewerModel : public QAbstractTableModel {
   // The clipboard text of the selection's bounding block (rows and the
   // selected columns); the record number column leads when whole rows are selected.
   QString copyText(const QItemSelection& selection) const;
+  bool isDeleted(int row) const;
 
  private:
   std::unique_ptr<entry::DataViewerRows> rows_;

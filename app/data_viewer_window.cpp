@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QToolBar>
@@ -40,8 +41,15 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
   // Fixed row and column sizes: sizing to contents would read every record.
   table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->verticalHeader()->setDefaultSectionSize(20);
+  // Wide enough for the heading and for the largest record number with the
+  // deletion mark, wherever such a record lies.
+  QFont bold = table_->font();
+  bold.setBold(true);
+  const QString widestMarked = QString(QString::number(std::max<std::int32_t>(df_->NumRecords, 1)).size(),
+                                       QLatin1Char('9')) + QLatin1Char(' ') + QLatin1String(DataViewerModel::kDeletedMark);
   table_->verticalHeader()->setMinimumWidth(
-      table_->fontMetrics().horizontalAdvance(QLatin1Char(' ') + Tr(5552) + QLatin1Char(' ')));
+      std::max(table_->fontMetrics().horizontalAdvance(QLatin1Char(' ') + Tr(5552) + QLatin1Char(' ')),
+               QFontMetrics(bold).horizontalAdvance(QLatin1Char(' ') + widestMarked + QLatin1Char(' '))));
   const QFontMetrics metrics = table_->fontMetrics();
   for (int c = 0; c < model_->columnCount(); ++c) {
     const core::TeField& f = model_->rows().field(c);
@@ -114,7 +122,19 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
   layout->setSpacing(0);
   layout->setMenuBar(menus);
   layout->addWidget(table_);
+  setFocusProxy(table_);
   updateChecks();
+}
+
+void DataViewerWindow::takeKeyboardFocus() {
+  QWidget* top = window();
+  top->activateWindow();
+  top->raise();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
+    sub->mdiArea()->setActiveSubWindow(sub);
+  table_->setFocus(Qt::OtherFocusReason);
+  if (!table_->currentIndex().isValid() && model_->rowCount() > 0 && model_->columnCount() > 0)
+    table_->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 DataViewerWindow::~DataViewerWindow() {

@@ -35,6 +35,9 @@ class DataViewerWindow : public QWidget {
   void copy();
   // F8: one column further to the right.
   void scrollOneColumn();
+  // Makes this the active window and child with the grid focused, so the keys
+  // work at once.
+  void takeKeyboardFocus();
 
  private:
   void updateChecks();

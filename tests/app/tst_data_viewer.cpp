@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -184,6 +185,27 @@ class TestDataViewer : public QObject {
   }
 
   // The AUTOSEARCH LIST picker: the hits, then "New"; the picked row's record.
+  // Record 6 of the fixture is marked for deletion: its row header carries
+  // the data form's mark and the row its colour; the others stay plain.
+  void deletedRecordIsMarked() {
+    Harness h(false);
+    QVERIFY(ViewDataCommand(h.context));
+    DataViewerModel* model = h.window->model();
+    QCOMPARE(model->headerData(5, Qt::Vertical).toString(), QStringLiteral("6 DEL"));
+    QCOMPARE(model->headerData(4, Qt::Vertical).toString(), QStringLiteral("5"));
+    QCOMPARE(model->headerData(5, Qt::Vertical, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(!model->headerData(4, Qt::Vertical, Qt::ForegroundRole).isValid());
+    QCOMPARE(model->data(model->index(5, 5), Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(!model->data(model->index(4, 5), Qt::ForegroundRole).isValid());
+    // The header is wide enough for the mark.
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    QHeaderView* rows = h.window->table()->verticalHeader();
+    QFont bold = rows->font();
+    bold.setBold(true);
+    QVERIFY(rows->width() >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("6 DEL")));
+  }
+
   void pickerShowsTheHitsAndNew() {
     Harness h(false);
     auto opened = quendra::entry::OpenForViewing(h.ui, h.dir.filePath("survey.rec").toStdString());
