@@ -211,7 +211,7 @@ class TestDataFormChecks : public QObject {
   }
 
   void pickListKeysAndPlace() {
-    settings_.pickFormWidth = 220;
+    settings_.pickFormWidth = 320;  // room for the caption, which a narrower window widens to
     settings_.pickFormHeight = 180;
     auto form = open();
     QVERIFY(form);
@@ -222,7 +222,7 @@ class TestDataFormChecks : public QObject {
     LegalPickList* list = pickList(*form);
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), "DIAG - " + Text(21678));
-    QCOMPARE(list->size(), QSize(220, 180));
+    QCOMPARE(list->size(), QSize(320, 180));
     QCOMPARE(list->editBox()->text(), QString("1"));  // the first item, preselected
     QTest::keyClick(list->editBox(), Qt::Key_Escape);
     QTRY_VERIFY(form->pickList() == nullptr);
