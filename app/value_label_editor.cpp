@@ -1,6 +1,7 @@
 #include "app/value_label_editor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ bool TLabelEditForm::autoIndent() { return AutoIndentSwitch(); }
 
 TLabelEditForm::TLabelEditForm(Mode mode, const QString& caption, const std::string& text, core::Interaction& ui,
                                QWidget* parent)
-    : QDialog(parent), mode_(mode), ui_(ui) {
+    : QDialog(parent), mode_(mode), ui_(ui), opener_(QApplication::focusWidget()) {
   AutoIndentSwitch() = true;
   setObjectName("labelEditForm");
   setWindowTitle(caption);
@@ -142,6 +143,24 @@ void TLabelEditForm::reject() {
   closing_ = true;
   edit_->document()->setModified(false);  // closed without a change kept
   QDialog::reject();
+}
+
+void TLabelEditForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  raise();
+  edit_->setFocus(Qt::OtherFocusReason);
+}
+
+void TLabelEditForm::done(int result) {
+  QDialog::done(result);
+  // The window manager may give the focus to no window at all: hand it back
+  // to the control the window was opened from.
+  QWidget* back = opener_ ? opener_.data() : parentWidget();
+  if (back == nullptr || !back->isVisible()) return;
+  back->window()->activateWindow();
+  back->window()->raise();
+  back->setFocus(Qt::OtherFocusReason);
 }
 
 void TLabelEditForm::closeEvent(QCloseEvent* event) {

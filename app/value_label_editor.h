@@ -5,6 +5,7 @@
 // accepted text are given by the opener, so the window itself only edits.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,10 +64,12 @@ class TLabelEditForm : public QDialog {
  public slots:
   void accept() override;
   void reject() override;
+  void done(int result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   bool handleKey(class QKeyEvent* key);
@@ -80,6 +83,7 @@ class TLabelEditForm : public QDialog {
   QSplitter* splitter_ = nullptr;
   Check check_;
   bool closing_ = false;
+  QPointer<QWidget> opener_;  // had the focus when the window was made
 };
 
 }  // namespace quendra::app

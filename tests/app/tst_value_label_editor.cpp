@@ -1,6 +1,8 @@
 // The text window of the value label editor, the E&dit dialog and data
 // entry's plain text boxes: keys typed into it, its closing rules and its
 // error pane, in all three modes.
+#include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -109,6 +111,30 @@ class TestValueLabelEditor : public QObject {
     emit f->errorPane()->itemActivated(f->errorPane()->item(0));
     QCOMPARE(f->editor()->textCursor().blockNumber(), 1);
     QCOMPARE(f->editor()->textCursor().positionInBlock(), 0);
+  }
+
+  // The window takes the focus when it opens and hands it back to the
+  // control it was opened from, whether it is accepted or cancelled.
+  void focusGoesInAndComesBack_data() {
+    QTest::addColumn<QString>("action");
+    QTest::newRow("accept and close") << QStringLiteral("labelEditAccept");
+    QTest::newRow("cancel") << QStringLiteral("labelEditCancel");
+  }
+  void focusGoesInAndComesBack() {
+    QFETCH(QString, action);
+    QWidget opener;
+    auto* field = new QLineEdit(&opener);
+    opener.show();
+    opener.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    field->setFocus();
+    TLabelEditForm form(Mode::Label, QStringLiteral("caption"), "LABEL x\r\n  1 one\r\nEND", ui_, &opener);
+    form.open();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.editor()));
+    form.findChild<QAction*>(action)->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
   }
 
   void plainTextEntryPointGivesTheTextBack() {
