@@ -354,14 +354,17 @@ void CheckEditorWindow::rememberRect() {
 }
 
 void CheckEditorWindow::placeWindow() {
-  setMinimumWidth(kMinWidth);
+  // A larger font or longer captions (German) need more than the usual size;
+  // a minimum set here would stop the layout from asking for it.
+  const QSize needed = layout()->totalMinimumSize();
+  setMinimumSize(std::max(kMinWidth, needed.width()), std::max(kWindowHeight, needed.height()));
   QRect r;
   if (settings_ && settings_->checkWinRight > settings_->checkWinLeft)
     r = QRect(QPoint(settings_->checkWinLeft, settings_->checkWinTop), QSize(settings_->checkWinRight - settings_->checkWinLeft + 1, kWindowHeight));
   else
     r = QRect(form_.mapToGlobal(QPoint(std::max(form_.width() - 260, 0), 30)), QSize(250, kWindowHeight));
-  r.setWidth(std::max(r.width(), kMinWidth));
-  r.setHeight(kWindowHeight);
+  r.setWidth(std::max(r.width(), minimumWidth()));
+  r.setHeight(minimumHeight());
   // Inside the screen it is on, or the primary one.
   const QScreen* screen = QGuiApplication::screenAt(r.center());
   if (!screen) screen = QGuiApplication::primaryScreen();

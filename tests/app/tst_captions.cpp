@@ -12,12 +12,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "app/add_checks_flow.h"
+#include "app/check_editor_window.h"
+#include "app/data_form_window.h"
 #include "app/legal_pick_list.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
 #include "app/settings.h"
 #include "core/interaction.h"
+#include "checks/process_state.h"
 #include "core/texts.h"
+#include "support/scripted_interaction.h"
 
 namespace app = quendra::app;
 namespace core = quendra::core;
@@ -129,6 +134,39 @@ class TestCaptions : public QObject {
     });
     ui.askText(request);
     QVERIFY2(askCut.isEmpty(), qPrintable(askCut));
+  }
+
+  // The check editor keeps its height whatever the font: its rows still fit.
+  void checkEditorShowsItsTextsWhole_data() { windowsFitTheirCaptions_data(); }
+  void checkEditorShowsItsTextsWhole() {
+    QFETCH(QString, language);
+    QFETCH(int, fontPercent);
+    useLanguage(language);
+    useFont(fontPercent);
+    QTemporaryDir dir;
+    for (const char* name : {"form.rec", "form.chk"}) {
+      QVERIFY(QFile::copy(QUENDRA_FIXTURES "/app/form/" + QString::fromLatin1(name), dir.filePath(name)));
+      QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    quendra::testing::ScriptedInteraction ui;
+    app::Settings settings = app::Settings::Defaults(1280, 1024);
+    app::AddChecksContext context;
+    context.ui = &ui;
+    context.settings = &settings;
+    app::CheckEditorWindow* editor = app::OpenForCheckEditing(context, dir.filePath("form.rec"));
+    QVERIFY(editor);
+    QPointer<app::DataFormWindow> form(&editor->form());
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    const QStringList cut = CutTexts(editor);
+    for (QWidget* w : editor->findChildren<QWidget*>())
+      if (w->isVisible() && !editor->rect().contains(w->geometry()) && w->parentWidget() == editor)
+        QFAIL(qPrintable(w->objectName() + " lies outside the window"));
+    ui.answers = {core::mbNo};
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete form.data();
+    quendra::checks::SetProcessReviseMode(false);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
   }
 };
 
