@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -261,6 +262,13 @@ void EditorWindow::showReport(const QString& title, const std::string& text, Edi
   edit_->moveCursor(QTextCursor::Start);
   edit_->document()->setModified(false);
   applyFont();
+  // A report comes after a dialog or a progress window has gone: the window
+  // manager need not give the focus back by itself.
+  window()->activateWindow();
+  window()->raise();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub != nullptr && sub->mdiArea() != nullptr)
+    sub->mdiArea()->setActiveSubWindow(sub);
+  edit_->setFocus(Qt::OtherFocusReason);
 }
 
 bool EditorWindow::isUntitled() const {
