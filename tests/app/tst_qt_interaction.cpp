@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/data_form_commands.h"
 #include "app/progress_form.h"
 #include "app/qt_interaction.h"
 #include "app/qt_text.h"
@@ -52,6 +53,23 @@ class TestQtInteraction : public QObject {
     auto box = app::BuildMessageBox(r, nullptr);
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->text(), QStringLiteral("Line one\nLine two"));
+  }
+
+  // HELP boxes of the check language: kind 0 warning, 1 error, 2 information,
+  // 3 confirmation; the box that waits for one of its KEYS is titled the same.
+  void helpBoxWithKeysTitleByKind_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("warning") << 0 << app::Tr(4900);
+    QTest::newRow("error") << 1 << app::Tr(3200);
+    QTest::newRow("information") << 2 << app::Tr(50010);
+    QTest::newRow("confirmation") << 3 << app::Tr(50000);
+  }
+  void helpBoxWithKeysTitleByKind() {
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    app::HelpKeyBox box(QStringLiteral("Press Y or N"), kind, "YN", nullptr);
+    QCOMPARE(box.windowTitle(), title);
   }
 
   void buttonCaptions() {
