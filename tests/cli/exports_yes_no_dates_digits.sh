@@ -68,9 +68,10 @@ import xlrd
 b = xlrd.open_workbook('v.xls')
 s = b.sheet_by_index(0)
 col = lambda c: [s.cell(r, c) for r in range(1, s.nrows)]
-assert [c.value for c in col(1)] == [1, 1, 1, 0, 0, 0, 0], col(1)
-assert all(c.ctype == xlrd.XL_CELL_BOOLEAN for c in col(1)), col(1)
-assert [c.value for c in col(5)] == [1, 0, 0, 1, 0, 0, 0], col(5)  # empty is false in a 2.x sheet
+assert [c.value for c in col(1)] == [1, 1, 1, 0, 0, 0, ''], col(1)
+assert all(c.ctype == xlrd.XL_CELL_BOOLEAN for c in col(1)[:6]), col(1)
+assert [c.value for c in col(5)] == [1, 0, '', 1, 0, 0, ''], col(5)  # empty is no answer, not false
+assert col(5)[2].ctype == xlrd.XL_CELL_EMPTY, col(5)
 born = col(2)
 assert [c.value for c in born] == [1, 59, 61, 15, 38352, '', ''], born
 assert all(c.ctype == xlrd.XL_CELL_DATE for c in born[:5]), born
