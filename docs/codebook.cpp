@@ -363,13 +363,16 @@ Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchan
     if (to < from || from < 1) from = 1;
     if (to > df.NumRecords || to < 1) to = df.NumRecords;
   }
-  std::vector<const core::TeField*> fields;
+  // Data file order is the order of the field numbers, not of the fields' addresses.
+  std::vector<int> numbers;
   for (int i : options.fields)
     if (i >= 0 && static_cast<std::size_t>(i) < df.FieldList.size() &&
         df.FieldList[static_cast<std::size_t>(i)]->Felttype != core::ftQuestion)
-      fields.push_back(df.FieldList[static_cast<std::size_t>(i)].get());
-  std::sort(fields.begin(), fields.end());  // data file order
-  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+      numbers.push_back(i);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<const core::TeField*> fields;
+  for (int i : numbers) fields.push_back(df.FieldList[static_cast<std::size_t>(i)].get());
   std::vector<CodebookFieldStats> stats(fields.size());
 
   exchange::RecordSelection selection;

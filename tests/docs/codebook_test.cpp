@@ -255,5 +255,40 @@ TEST(Codebook, DateRangeHoldsThe30thOfDecember1899) {
   }
 }
 
+// Fields come in data file order, wherever in memory the field objects lie
+// and in whatever order the field numbers were ticked.
+TEST(Codebook, FieldsInDataFileOrder) {
+  Book b;
+  const std::vector<std::string> names = {"ID", "NAME", "AGE", "CODE", "CONSENT", "WEIGHT"};
+  std::vector<FieldDef> defs;
+  for (const auto& n : names) defs.push_back({n, core::ftInteger, 2});
+  WriteDataFile(b.path, defs, {{{"1", "2", "3", "4", "5", "6"}}});
+  auto df = core::NewDataFileInfo();
+  df->RecFileName = b.path;
+  df->IsReadOnly = true;
+  ASSERT_TRUE(core::OpenDataFile(b.ui, *df));
+  // Move the fields so that the first lies highest in memory and the last lowest.
+  std::vector<core::TeField> contents;
+  std::vector<core::TeField*> places;
+  for (auto& f : df->FieldList) {
+    contents.push_back(*f);
+    places.push_back(f.release());
+  }
+  std::sort(places.begin(), places.end(), std::greater<>());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    *places[i] = contents[i];
+    df->FieldList[i].reset(places[i]);
+  }
+  exchange::ExportOptions o = exchange::DefaultExportOptions(*df, exchange::ExportKind::Codebook);
+  o.fields = {5, 3, 0, 1, 4, 2, 3};
+  Report r = MakeCodebook(b.ui, *df, o);
+  ASSERT_TRUE(r.ok);
+  std::vector<std::string> titles;
+  for (const std::string& line : Lines(r.text))
+    for (const auto& n : names)
+      if (line.rfind(n + " -", 0) == 0) titles.push_back(n);
+  EXPECT_EQ(titles, names);
+}
+
 }  // namespace
 }  // namespace quendra::docs
