@@ -9,20 +9,7 @@ cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect STATUS DESCRIPTION -- command...
-  local want=$1 what=$2
-  shift 3
-  "$@" >out.txt 2>err.txt
-  local got=$?
-  if [ "$got" -ne "$want" ]; then fail "$what: exit $got, expected $want"; cat err.txt; fi
-}
-contains() {  # contains FILE TEXT DESCRIPTION
-  grep -qF -- "$2" "$1" || fail "$3: '$2' not in $1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 append_records() {  # append_records REC ROWS: ROWS a Python list of ([values in Windows-1252], deleted)
   "$py" - "$1" "$2" <<'PY' || fail "writing the records of $1"
 import ast, sys

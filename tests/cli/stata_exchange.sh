@@ -13,22 +13,9 @@ src=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 gen="$src/tests/fixtures/stata/make_dta.py"
 layout="$src/tests/cli/stata_layout.py"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect STATUS DESCRIPTION -- command...
-  local want=$1 what=$2
-  shift 3
-  "$@" >out.txt 2>err.txt
-  local got=$?
-  if [ "$got" -ne "$want" ]; then fail "$what: exit $got, expected $want"; cat err.txt; fi
-}
-contains() {  # contains FILE TEXT DESCRIPTION
-  grep -qF -- "$2" "$1" || fail "$3: '$2' not in $1"
-}
 if ! command -v readstat >/dev/null || ! command -v extract_metadata >/dev/null; then
   echo "readstat is missing (scripts/install-deps installs it)"; exit 1
 fi
