@@ -1,6 +1,8 @@
 #pragma once
 // The window side of Import > Stata: the import dialog (Stata file, new data
-// file); the import itself is exchange::ImportStataFile.
+// file); the import itself is exchange::ImportStataFile for formats 105 to
+// 113 and exchange::ImportNativeFile for 114 to 118, chosen by the file's
+// first bytes, so every .dta this program writes can be read back.
 
 namespace quendra::app {
 

@@ -1,6 +1,7 @@
 // The import dialog and the import, append and merge flows driven through
 // their windows: which options each kind shows, a text import with chosen
-// options, a merge into C, and refused input shown as a message.
+// options, a merge into C, every .dta this program writes read back, and
+// refused input shown as a message.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -22,12 +24,14 @@
 #include "app/merge_form.h"
 #include "app/qt_text.h"
 #include "app/select_files_form.h"
+#include "app/stata_import_flow.h"
 #include "app/text_import_flow.h"
 #include "core/datafile.h"
 #include "core/rec_file.h"
 #include "core/rec_reader.h"
 #include "core/texts.h"
 #include "core/values.h"
+#include "exchange/run_export.h"
 #include "tests/support/scripted_interaction.h"
 
 using namespace quendra;
@@ -76,6 +80,25 @@ QByteArray TownsRec() {
   for (auto [id, town] : {std::pair{1, "Oslo"}, {4, "Bergen"}, {9, "Tromso"}})
     rec += QByteArray::number(id).rightJustified(4, ' ') + QByteArray(town).leftJustified(20, ' ') + "!\r\n";
   return rec;
+}
+
+
+// Writes a .dta with pandas (the frame's columns id and name); false when
+// python3 failed, its error in `why`.
+bool PandasDta(const QString& file, int version, QString* why) {
+  QProcess python;
+  const QString program =
+      QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+  python.start(program, {QStringLiteral("-c"),
+                         QStringLiteral("import sys, pandas\n"
+                                        "pandas.DataFrame({'id': [1, 3, 5], 'name': ['Ann', 'Cecilia', '']})"
+                                        ".to_stata(sys.argv[1], write_index=False, version=int(sys.argv[2]))\n"),
+                         file, QString::number(version)});
+  if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+    *why = QString::fromUtf8(python.readAllStandardError());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -353,6 +376,104 @@ class TestImportForm : public QObject {
     QCOMPARE(rows[2].front(), std::string("5"));
     QVERIFY(Shows(ui, "Merged and saved as:"));
     QVERIFY(QFile::exists(path("joined.not")));
+  }
+
+  // Import > Stata reads back every .dta the export writes (versions 4, 6, 7
+  // and 8 by the classic writer, format 118 for Stata 14 and later) and what
+  // pandas writes as 114, 117 and 118: the reader is chosen by the file's
+  // first bytes.
+  void stataImportReadsEveryWrittenFormat_data() {
+    QTest::addColumn<int>("kind");  // an ExportKind, or 0 for pandas
+    QTest::addColumn<int>("version");
+    QTest::newRow("export version 4") << int(exchange::ExportKind::Stata) << 4;
+    QTest::newRow("export version 6") << int(exchange::ExportKind::Stata) << 6;
+    QTest::newRow("export version 7") << int(exchange::ExportKind::Stata) << 7;
+    QTest::newRow("export version 8") << int(exchange::ExportKind::Stata) << 8;
+    QTest::newRow("export Stata 14 (118)") << int(exchange::ExportKind::Dta118) << 0;
+    QTest::newRow("pandas 114") << 0 << 114;
+    QTest::newRow("pandas 117") << 0 << 117;
+    QTest::newRow("pandas 118") << 0 << 118;
+  }
+  void stataImportReadsEveryWrittenFormat() {
+    QFETCH(int, kind);
+    QFETCH(int, version);
+    const QString dta = path("written.dta"), rec = path("written.rec");
+    QFile::remove(dta);
+    QFile::remove(rec);
+    QFile::remove(path("written.chk"));
+    if (kind == 0) {
+      QString why;
+      QVERIFY2(PandasDta(dta, version, &why), qPrintable(why));
+    } else {
+      ScriptedInteraction exportUi;
+      auto df = core::NewDataFileInfo();
+      df->RecFileName = QUENDRA_FIXTURES "/tools/visits.rec";
+      df->IsReadOnly = true;
+      QVERIFY(core::OpenDataFile(exportUi, *df));
+      exchange::ExportOptions options = exchange::DefaultExportOptions(*df, exchange::ExportKind(kind));
+      options.outputFile = app::PathFromQt(dta);
+      options.stataVersion = version;
+      QCOMPARE(int(exchange::RunExport(exportUi, *df, exchange::ExportKind(kind), options).status),
+               int(exchange::ExportStatus::Exported));
+    }
+    ScriptedInteraction ui;
+    ui.answers = {core::mbYes};  // a check file, if asked
+    auto c = context(ui, [&](QDialog& d) {
+      d.findChild<QLineEdit*>("ImportFileEdit")->setText(dta);
+      d.findChild<QLineEdit*>("DatafileEdit")->setText(rec);
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+    std::vector<std::string> shown;
+    const bool imported = app::ImportStataCommand(c);
+    for (const auto& m : ui.messages) shown.push_back(m.text);
+    QVERIFY2(imported, shown.empty() ? "no message" : shown.back().c_str());
+    // The visits fixture without its deleted records 2 and 4.
+    std::vector<std::vector<std::string>> idAndName;
+    for (const auto& row : Records(rec)) idAndName.push_back({row.at(0), row.at(1)});
+    QCOMPARE(idAndName, (std::vector<std::vector<std::string>>{{"1", "Ann"}, {"3", "Cecilia"}, {"5", ""}}));
+  }
+
+  // A .dta of a format it cannot read is refused naming that format and the
+  // ones it reads; a file that is no .dta at all names them too. Nothing is
+  // left under the data file's name.
+  void stataImportRefusesNamingReadableFormats_data() {
+    QTest::addColumn<QByteArray>("bytes");  // empty: pandas writes format 119
+    QTest::addColumn<QString>("message");
+    QTest::newRow("pandas 119") << QByteArray()
+                                << "is a Stata file of a version this program cannot read (format 119). "
+                                   "It reads formats 105 to 118.";
+    QTest::newRow("format 104") << QByteArray("\x68\x02\x01\x00", 4) + QByteArray(200, '\0')
+                                << "is a Stata file of a version this program cannot read (format 104). "
+                                   "It reads formats 105 to 118.";
+    QTest::newRow("release 120") << QByteArray("<stata_dta><header><release>120</release>") + QByteArray(200, '\0')
+                                 << "is a Stata file of a version this program cannot read (format 120). "
+                                    "It reads formats 105 to 118.";
+    QTest::newRow("no Stata file") << QByteArray("xyz") << "is not a Stata data file. It reads formats 105 to 118.";
+  }
+  void stataImportRefusesNamingReadableFormats() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString dta = path("refused.dta"), rec = path("refused.rec");
+    QFile::remove(dta);
+    if (bytes.isEmpty()) {
+      QString why;
+      QVERIFY2(PandasDta(dta, 119, &why), qPrintable(why));
+    } else {
+      Write(dta, bytes);
+    }
+    ScriptedInteraction ui;
+    auto c = context(ui, [&](QDialog& d) {
+      d.findChild<QLineEdit*>("ImportFileEdit")->setText(dta);
+      d.findChild<QLineEdit*>("DatafileEdit")->setText(rec);
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    });
+    QVERIFY(!app::ImportStataCommand(c));
+    QCOMPARE(ui.messages.size(), std::size_t(1));
+    QCOMPARE(ui.messages[0].kind, core::MsgKind::Error);
+    QVERIFY2(Shows(ui, message.toStdString()), ui.messages[0].text.c_str());
+    QVERIFY(!QFile::exists(rec));
   }
 
   // A fourth key is refused as it is ticked.
