@@ -273,6 +273,7 @@ void TExportForm::applyMode() {
   if (const NativeExportTexts* native = FindNativeExport(kind_)) setWindowTitle(QString::fromUtf8(native->caption));
   else if (info.captionText != 0) setWindowTitle(Tr(info.captionText));
   else if (kind_ == ExportKind::ListData) setWindowTitle(ToQt(core::Format(core::GetText(25816), {FromQt(file)})));
+  else if (kind_ == ExportKind::Codebook) setWindowTitle(QStringLiteral("CODEBOOK"));  // no numbered text of its own
   else setWindowTitle(Tr(25646));
   const bool reportMode = !exchange::WritesFile(kind_);
   fileGroup_->setVisible(!reportMode);
@@ -282,8 +283,12 @@ void TExportForm::applyMode() {
   listGroup_->setEnabled(kind_ == ExportKind::ListData);
   codebookGroup_->setVisible(kind_ == ExportKind::Codebook);
   codebookGroup_->setEnabled(kind_ == ExportKind::Codebook);
-  // The list has its own "Skip deleted records" among its options.
-  skipDeleted_->setVisible(kind_ != ExportKind::ListData);
+  // The list has its own "Skip deleted records" among its options; the
+  // codebook always leaves deleted records out and applies no filter.
+  const bool codebook = kind_ == ExportKind::Codebook;
+  skipDeleted_->setVisible(kind_ != ExportKind::ListData && !codebook);
+  useFilter_->setVisible(!codebook);
+  filterEdit_->setVisible(!codebook);
   const bool options = kind_ == ExportKind::Text || kind_ == ExportKind::Stata || reportMode;
   pages_->setTabVisible(1, options);
 }
@@ -295,7 +300,7 @@ exchange::ExportOptions TExportForm::options() const {
   o.fromRecord = FromQt(fromEdit_->text());
   o.toRecord = FromQt(toEdit_->text());
   o.skipDeleted = kind_ == ExportKind::ListData ? listSkip_->isChecked() : skipDeleted_->isChecked();
-  o.useFilter = useFilter_->isChecked();
+  o.useFilter = kind_ != ExportKind::Codebook && useFilter_->isChecked();
   o.filterText = FromQt(filterEdit_->text());
   o.useIndexOrder = indexOrder_->isChecked();
   o.fields.clear();

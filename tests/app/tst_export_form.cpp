@@ -100,8 +100,32 @@ class TestExportForm : public QObject {
           << int(native) << QString::fromUtf8(quendra::app::FindNativeExport(native)->caption) << true << QStringList{}
           << QStringList{"TextGroup", "StataGroup", "ListGroup", "CodebookGroup"};
     }
-    QTest::newRow("codebook") << int(ExportKind::Codebook) << quendra::app::Tr(25646) << false
+    QTest::newRow("codebook") << int(ExportKind::Codebook) << QStringLiteral("CODEBOOK") << false
                               << QStringList{"CodebookGroup"} << QStringList{"TextGroup", "StataGroup", "ListGroup"};
+  }
+
+  // The records page offers only what the report or file of its kind honours:
+  // the codebook always leaves deleted records out and takes no filter.
+  void recordControls_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    const QStringList all{"AllRecordsCheck", "SelRecordsCheck", "FromRecEdit", "ToRecEdit"};
+    QTest::newRow("text") << int(ExportKind::Text)
+                          << all + QStringList{"SkipDeletedCheck", "UseFilterCheck", "FilterEdit"} << QStringList{};
+    QTest::newRow("list") << int(ExportKind::ListData) << all + QStringList{"UseFilterCheck", "FilterEdit"}
+                          << QStringList{"SkipDeletedCheck"};
+    QTest::newRow("codebook") << int(ExportKind::Codebook) << all
+                              << QStringList{"SkipDeletedCheck", "UseFilterCheck", "FilterEdit"};
+  }
+
+  void recordControls() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    auto f = form(ExportKind(kind));
+    for (const QString& name : shown) QVERIFY2(!f->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
+    for (const QString& name : hidden) QVERIFY2(f->findChild<QWidget*>(name)->isHidden(), qPrintable(name));
   }
 
   void modes() {
