@@ -64,15 +64,19 @@ std::size_t Utf8Sequence(const std::string& text, std::size_t i, std::uint32_t& 
 
 }  // namespace
 
-std::string Cp1252ToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
+void AppendCp1252AsUtf8(std::string& out, std::string_view text) {
   for (unsigned char c : text) {
     std::uint32_t cp = c;
     // Undefined bytes map to the C1 control of the same value, so nothing is lost.
     if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80] != 0) cp = kHigh[c - 0x80];
     AppendUtf8(out, cp);
   }
+}
+
+std::string Cp1252ToUtf8(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  AppendCp1252AsUtf8(out, text);
   return out;
 }
 

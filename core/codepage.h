@@ -3,11 +3,14 @@
 // to UTF-8 for Qt and the terminal, and back.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendra::core {
 
 std::string Cp1252ToUtf8(const std::string& text);
+// The same, appended to `out` (a buffer reused across many texts).
+void AppendCp1252AsUtf8(std::string& out, std::string_view text);
 // Characters that Windows-1252 cannot hold become '?'.
 std::string Utf8ToCp1252(const std::string& text);
 

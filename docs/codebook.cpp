@@ -208,10 +208,9 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
       s.mean += delta / static_cast<double>(s.numbers);
       s.m2 += delta * (x - s.mean);
     } else if (core::IsDateType(f.Felttype)) {
-      // Day 0 (30 December 1899) is a date too; 0 alone does not tell it from no date.
-      double d = core::DateTextToValue(value, f.Felttype);
-      std::string canonical = value;
-      if (d != 0 || core::IsValidDate(canonical, f.Felttype)) {
+      // Day 0 (30 December 1899) is a date too.
+      double d = 0;
+      if (core::ReadDateDay(value, f.Felttype, d)) {
         s.minimum = std::min(s.minimum, d);
         s.maximum = std::max(s.maximum, d);
       }

@@ -114,29 +114,41 @@ bool ReadExportBoolean(const std::string& v, bool& yes) {
   }
 }
 
-bool ExportNumberIsExact(const std::string& v, double x) {
-  // The digits of `v` without sign, leading zeros and the mark.
-  std::string digits;
-  int decimals = 0;
-  bool afterMark = false;
-  for (char c : v) {
-    if (c >= '0' && c <= '9') {
-      if (!digits.empty() || c != '0') digits += c;
-      if (afterMark) ++decimals;
-    } else if (c == '.' || c == ',') {
-      afterMark = true;
-    }
+int SignificantDigits(const std::string& text) {
+  // Zeros before the first and after the last other digit hold no precision.
+  int digits = 0, first = 0, last = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;
+    ++digits;
+    if (c == '0') continue;
+    if (first == 0) first = digits;
+    last = digits;
   }
-  while (decimals > 0 && !digits.empty() && digits.back() == '0') digits.pop_back(), --decimals;
-  if (digits.size() <= 15) return true;
-  // The double written out with as many decimals as the text has.
+  return first == 0 ? 0 : last - first + 1;
+}
+
+bool ExportNumberIsExact(const std::string& v, double x) {
+  if (SignificantDigits(v) <= 15) return true;  // every such number reads back exactly
+  // The double written out with as many decimals as the text has, compared
+  // digit by digit with the text (neither side's outer zeros count).
+  int decimals = 0;
+  if (std::size_t mark = v.find_first_of(".,"); mark != std::string::npos) decimals = static_cast<int>(v.size() - mark - 1);
   char buf[400];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, decimals);
   if (ec != std::errc()) return false;
-  std::string back;
-  for (const char* p = buf; p != end; ++p)
-    if (*p >= '0' && *p <= '9' && (!back.empty() || *p != '0')) back += *p;
-  return back == digits;
+  auto significant = [](const char* b, const char* e) {
+    while (b != e && (*b < '1' || *b > '9')) ++b;  // sign, zeros and a mark before the first digit
+    while (e != b && (e[-1] < '1' || e[-1] > '9')) --e;
+    return std::pair{b, e};
+  };
+  auto [b1, e1] = significant(v.data(), v.data() + v.size());
+  auto [b2, e2] = significant(buf, end);
+  for (; b1 != e1 && b2 != e2; ++b1, ++b2) {
+    if (*b1 == '.' || *b1 == ',') ++b1;
+    if (*b2 == '.') ++b2;
+    if (b1 == e1 || b2 == e2 || *b1 != *b2) return false;
+  }
+  return b1 == e1 && b2 == e2;
 }
 
 void InexactValueCount::Add(const std::string& fieldName) {

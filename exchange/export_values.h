@@ -37,6 +37,10 @@ bool ReadExportNumber(const std::string& text, double& out);
 // spelling entry accepts). False for an empty value and anything else.
 bool ReadExportBoolean(const std::string& text, bool& yes);
 
+// The digits of the number written in `text` from its first to its last
+// digit other than 0 (123000 and 0.00123 have 3); 0 when it has none.
+int SignificantDigits(const std::string& text);
+
 // True when `x`, read from `text` by ReadExportNumber, is exactly the number
 // written there. Only numbers with more than 15 significant digits can
 // differ (123456789012345678 is held as ...680).

@@ -59,8 +59,10 @@ bool TextWriter::Begin(ExportContext& context) {
 }
 
 void TextWriter::WriteLine(ExportContext& context, std::string& line) {
-  if (context.options.textEncoding == TextEncoding::Windows1252) out_->Write(line);
-  else out_->Write(core::Cp1252ToUtf8(line));
+  if (context.options.textEncoding == TextEncoding::Windows1252) return out_->Write(line);
+  utf8_.clear();
+  core::AppendCp1252AsUtf8(utf8_, line);
+  out_->Write(utf8_);
 }
 
 char* TextWriter::PutRecord(ExportContext& context, char* p) {

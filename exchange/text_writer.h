@@ -27,6 +27,7 @@ class TextWriter : public ExportWriter {
 
   std::unique_ptr<OutputFile> out_;
   std::string line_;               // reused for every record
+  std::string utf8_;               // line_ in UTF-8, when that is the encoding
   std::vector<bool> quoteAsText_;  // per selected field: a text type under the qualifier
   // Characters that make a value quoted (the separator, CR, LF); a double
   // quote is doubled inside a quoted value and written as it is elsewhere.

@@ -107,9 +107,9 @@ std::string FormatFloat(const std::string& value, int length, int decimals) {
 // stands when it is no date of `fromType`.
 std::string ConvertDate(const std::string& value, int fromType, int toType) {
   std::string text = core::Trim(value);
-  // IsValidDate, not a day number of 0: 30 December 1899 is day 0.
-  if (text.empty() || !core::IsValidDate(text, fromType)) return core::Trim(value);
-  return core::DateValueToText(toType, core::DateTextToValue(text, fromType));
+  double day = 0;
+  if (text.empty() || !core::ReadDateDay(text, fromType, day)) return text;
+  return core::DateValueToText(toType, day);
 }
 
 class AppendMergeRun {
