@@ -101,6 +101,26 @@ class TestCheckEditor : public QObject {
     if (!reader.ParseChecks(*df, ReadAll(chk_).toStdString())) return nullptr;
     return df;
   }
+  app::AppContext mainWindowContext() {
+    app::AppContext context;
+    context.ui = &ui_;
+    context.programDir = dir_.path();
+    context.settings = Settings::Defaults(1280, 1024);
+    context.settings.welcomeWin = false;
+    return context;
+  }
+  // Checks in the main window's menu, answering its open dialog with the data file.
+  void openChecksMenu(app::MainWindow& w) {
+    const QString rec = rec_;
+    WhenModalOpens([rec](QWidget* modal) {
+      auto* dialog = qobject_cast<QFileDialog*>(modal);
+      QVERIFY(dialog);
+      QCOMPARE(dialog->windowTitle(), QString::fromStdString(core::GetText(20500)));
+      dialog->selectFile(rec);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    w.action(1202)->trigger();
+  }
   void closeForm(core::Button answer) {
     ui_.answers = {answer};
     editor_->form().close();
@@ -213,23 +233,11 @@ class TestCheckEditor : public QObject {
   // The Checks menu of the main window asks for the data file and opens its
   // form in check-editing mode, titled for it, with the editor beside it.
   void checksMenuOpensTheFormInTheMainWindow() {
-    app::AppContext context;
-    context.ui = &ui_;
-    context.programDir = dir_.path();
-    context.settings = Settings::Defaults(1280, 1024);
-    context.settings.welcomeWin = false;
+    app::AppContext context = mainWindowContext();
     app::MainWindow w(context);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString rec = rec_;
-    WhenModalOpens([rec](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      QVERIFY(dialog);
-      QCOMPARE(dialog->windowTitle(), QString::fromStdString(core::GetText(20500)));
-      dialog->selectFile(rec);
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    w.action(1202)->trigger();
+    openChecksMenu(w);
     auto* e = w.findChild<CheckEditorWindow*>();
     QVERIFY(e);
     editor_ = e;
@@ -251,22 +259,11 @@ class TestCheckEditor : public QObject {
   }
   void altKeysOfTheEditorWinOverTheMenuBar() {
     QFETCH(QString, focused);
-    app::AppContext context;
-    context.ui = &ui_;
-    context.programDir = dir_.path();
-    context.settings = Settings::Defaults(1280, 1024);
-    context.settings.welcomeWin = false;
+    app::AppContext context = mainWindowContext();
     app::MainWindow w(context);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString rec = rec_;
-    WhenModalOpens([rec](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      QVERIFY(dialog);
-      dialog->selectFile(rec);
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    w.action(1202)->trigger();
+    openChecksMenu(w);
     auto* e = w.findChild<CheckEditorWindow*>();
     QVERIFY(e);
     editor_ = e;

@@ -9,20 +9,7 @@ cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect() {  # expect STATUS DESCRIPTION -- command...
-  local want=$1 what=$2
-  shift 3
-  "$@" >out.txt 2>err.txt </dev/null
-  local got=$?
-  if [ "$got" -ne "$want" ]; then fail "$what: exit $got, expected $want"; cat err.txt; fi
-}
-contains() {  # contains FILE TEXT DESCRIPTION
-  grep -qF -- "$2" "$1" || { fail "$3: '$2' not in $1"; cat "$1"; }
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 header_is() {  # header_is REC PYTHON-BYTES DESCRIPTION
   "$py" -c "import sys; h = open(sys.argv[1], 'rb').readline().rstrip(b'\r\n'); sys.exit(h != $2)" "$1" ||
     { fail "$3: header $(head -1 "$1" | od -c | head -2)"; }

@@ -8,10 +8,7 @@ cli=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-py=/usr/bin/python3
-[ -x "$py" ] || py=python3
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/checks.sh"
 
 # at_terminal STATUS DESCRIPTION PROMPT=ANSWER... -- command...: runs the
 # command on a pseudo-terminal, answers each prompt (a text it waits for) in
