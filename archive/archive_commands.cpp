@@ -11,8 +11,8 @@
 #include "archive/key_file.h"
 #include "archive/temp_file.h"
 #include "archive/zip_reader.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::archive {
 

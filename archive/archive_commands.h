@@ -8,7 +8,7 @@
 
 #include "archive/zip_writer.h"
 #include "core/interaction.h"
-#include "core/secret.h"
+#include "core/crypto/secret.h"
 
 namespace quendra::archive {
 

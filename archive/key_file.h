@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/secret.h"
+#include "core/crypto/secret.h"
 
 namespace quendra::archive {
 

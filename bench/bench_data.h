@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/interaction.h"
-#include "core/rec_sample.h"
+#include "core/rec/rec_sample.h"
 
 namespace quendra::bench {
 

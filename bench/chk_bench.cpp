@@ -3,7 +3,7 @@
 #include <string>
 
 #include "checks/check_obj.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 // Reading the check file is part of opening a data file for entry; a large
 // study file (1,000 field blocks, 200 label sets, 500 IF/LET commands) must

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/rec_sample.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_sample.h"
 #include "bench/bench_data.h"
 #include "entry/entry_session.h"
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/datafile.h"
-#include "core/field.h"
+#include "core/rec/datafile.h"
+#include "core/rec/field.h"
 #include "expr/compiled_expression.h"
 #include "expr/missing.h"
 #include "expr/parser.h"

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <string>
 
-#include "core/make_datafile.h"
-#include "core/qes_parser.h"
-#include "core/rec_file.h"
-#include "core/revise.h"
+#include "core/tools/make_datafile.h"
+#include "core/qes/qes_parser.h"
+#include "core/rec/rec_file.h"
+#include "core/tools/revise.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/rec_sample.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_sample.h"
 #include "bench/bench_data.h"
 
 namespace {

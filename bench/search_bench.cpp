@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "bench/bench_data.h"
-#include "core/key_index.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/values/values.h"
 #include "entry/data_viewer_rows.h"
 #include "entry/record_search.h"
 

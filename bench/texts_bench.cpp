@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 // Text lookup runs for every caption and message; it must stay cheap.
 static void BM_GetTextBuiltin(benchmark::State& state) {

@@ -6,7 +6,7 @@
 
 #include "checks/check_obj.h"
 #include "checks/process_state.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::checks {
 

@@ -9,8 +9,8 @@
 #include "checks/check_obj.h"
 #include "checks/check_writer.h"
 #include "checks/reader_util.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

@@ -10,7 +10,7 @@
 
 #include "checks/check_file_save.h"
 #include "checks/label_text.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::checks {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "checks/check_writer.h"
-#include "core/codepage.h"
-#include "core/texts.h"
+#include "core/text/codepage.h"
+#include "core/text/texts.h"
 
 namespace quendra::checks {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::checks {
 

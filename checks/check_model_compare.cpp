@@ -5,8 +5,8 @@
 
 #include "checks/check_file_data.h"
 #include "checks/reader_util.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

@@ -7,9 +7,9 @@
 
 #include "checks/reader_util.h"
 #include "core/clock.h"
-#include "core/codepage.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 namespace {

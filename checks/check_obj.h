@@ -12,7 +12,7 @@
 #include "checks/check_cmd.h"
 #include "checks/check_file_data.h"
 #include "checks/parser.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::checks {

@@ -6,7 +6,7 @@
 #include "checks/colors.h"
 #include "checks/parser.h"
 #include "checks/reader_util.h"
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checks/check_cmd.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::checks {
 

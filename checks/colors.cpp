@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 namespace {

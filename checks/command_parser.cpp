@@ -7,8 +7,8 @@
 #include "checks/colors.h"
 #include "checks/process_state.h"
 #include "checks/reader_util.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

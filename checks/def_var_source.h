@@ -2,7 +2,7 @@
 // Defined variables of a data file as the expression engine sees them.
 
 #include "checks/check_file_data.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "expr/resolver.h"
 
 namespace quendra::checks {

@@ -3,8 +3,8 @@
 #include "checks/check_writer.h"
 #include "checks/parser.h"
 #include "checks/reader_util.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::checks {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/field.h"
+#include "core/rec/field.h"
 #include "core/interaction.h"
 
 namespace quendra::checks {

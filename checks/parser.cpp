@@ -1,6 +1,6 @@
 #include "checks/parser.h"
 
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 

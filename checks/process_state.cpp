@@ -1,7 +1,7 @@
 #include "checks/process_state.h"
 
 #include "checks/check_file_data.h"
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::checks {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "checks/parser.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks::detail {
 

@@ -5,8 +5,8 @@
 #include "checks/apply_checks.h"
 #include "checks/check_cmd.h"
 #include "checks/reader_util.h"
-#include "core/key_index.h"
-#include "core/texts.h"
+#include "core/index/key_index.h"
+#include "core/text/texts.h"
 
 namespace quendra::checks {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "core/tools/compress.h"
 

@@ -9,7 +9,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/codepage.h"
+#include "core/text/codepage.h"
 
 namespace quendra::cli {
 namespace {

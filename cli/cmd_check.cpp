@@ -13,8 +13,8 @@
 #include "cli/datafile_open.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/datafile.h"
-#include "core/texts.h"
+#include "core/rec/datafile.h"
+#include "core/text/texts.h"
 
 namespace quendra::cli {
 namespace {

@@ -4,9 +4,9 @@
 #include "cli/datafile_open.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/field.h"
-#include "core/values.h"
-#include "docs/codebook.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
+#include "reports/codebook.h"
 
 namespace quendra::cli {
 namespace {

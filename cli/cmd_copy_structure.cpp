@@ -3,8 +3,8 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/codepage.h"
-#include "core/make_datafile.h"
+#include "core/text/codepage.h"
+#include "core/tools/make_datafile.h"
 #include "core/tools/file_tools.h"
 
 namespace quendra::cli {

@@ -5,8 +5,8 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/values.h"
-#include "docs/count.h"
+#include "core/values/values.h"
+#include "reports/count.h"
 
 namespace quendra::cli {
 namespace {

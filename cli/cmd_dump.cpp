@@ -5,10 +5,10 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
-#include "core/crypto.h"
+#include "core/crypto/crypto.h"
 #include "core/error.h"
-#include "core/rec_file.h"
-#include "core/values.h"
+#include "core/rec/rec_file.h"
+#include "core/values/values.h"
 
 namespace quendra::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/import_native.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "exchange/dbase/dbase_reader.h"
 #include "exchange/stata/stata_reader.h"
 

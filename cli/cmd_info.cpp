@@ -3,8 +3,8 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 
 namespace quendra::cli {
 namespace {

@@ -3,10 +3,10 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/codepage.h"
+#include "core/text/codepage.h"
 #include "core/interaction.h"
-#include "core/make_datafile.h"
-#include "core/texts.h"
+#include "core/tools/make_datafile.h"
+#include "core/text/texts.h"
 #include "core/tools/file_tools.h"
 
 namespace quendra::cli {

@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "cli/record_options.h"
 #include "cli/terminal_interaction.h"
-#include "docs/list_data.h"
+#include "reports/list_data.h"
 #include "exchange/export_validation.h"
 
 namespace quendra::cli {

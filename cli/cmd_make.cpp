@@ -5,7 +5,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/make_datafile.h"
+#include "core/tools/make_datafile.h"
 
 namespace quendra::cli {
 namespace {

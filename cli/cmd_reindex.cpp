@@ -4,10 +4,10 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
-#include "core/codepage.h"
-#include "core/key_index.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/index/key_index.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::cli {
 namespace {

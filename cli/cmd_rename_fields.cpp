@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/codepage.h"
+#include "core/text/codepage.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/rename_fields.h"
 

@@ -3,7 +3,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/revise.h"
+#include "core/tools/revise.h"
 
 namespace quendra::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/rec_sample.h"
+#include "core/rec/rec_sample.h"
 
 namespace quendra::cli {
 namespace {

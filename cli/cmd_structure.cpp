@@ -5,7 +5,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "docs/structure_report.h"
+#include "reports/structure_report.h"
 
 namespace quendra::cli {
 

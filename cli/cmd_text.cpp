@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "cli/terminal_interaction.h"
 
 namespace quendra::cli {

@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "docs/validate.h"
+#include "reports/validate.h"
 
 namespace quendra::cli {
 namespace {

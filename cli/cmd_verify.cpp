@@ -9,10 +9,10 @@
 #include "cli/datafile_open.h"
 #include "cli/options.h"
 #include "core/error.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/value_scan.h"
-#include "core/values.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/value_scan.h"
+#include "core/values/values.h"
 
 namespace quendra::cli {
 namespace {

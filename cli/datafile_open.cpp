@@ -2,8 +2,8 @@
 
 #include "cli/options.h"
 #include "core/interaction.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
 
 namespace quendra::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/terminal_interaction.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::cli {
 

@@ -7,7 +7,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "exchange/text_import/text_import.h"
 
 namespace quendra::cli {

@@ -1,7 +1,7 @@
 #include "cli/record_options.h"
 
-#include "core/codepage.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/values/values.h"
 #include "exchange/record_walk.h"
 
 namespace quendra::cli {

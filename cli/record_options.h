@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "exchange/export_options.h"
 
 // The help lines of these options, for the commands' help texts.

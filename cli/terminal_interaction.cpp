@@ -10,7 +10,7 @@
 #include <string>
 
 #include "cli/options.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::cli {
 

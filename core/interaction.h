@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/secret.h"
+#include "core/crypto/secret.h"
 
 namespace quendra::core {
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "checks/apply_checks.h"
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::entry {
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::entry {

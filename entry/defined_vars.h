@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::entry {
 

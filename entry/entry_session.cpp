@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-#include "core/key_index.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/field_rules.h"
 #include "entry/relate_member.h"
 #include "entry/run_flags.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/field.h"
+#include "core/rec/datafile.h"
+#include "core/rec/field.h"
 
 namespace quendra::entry {
 

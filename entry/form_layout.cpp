@@ -1,6 +1,6 @@
 #include "entry/form_layout.h"
 
-#include "core/qes_writer.h"
+#include "core/qes/qes_writer.h"
 
 namespace quendra::entry {
 

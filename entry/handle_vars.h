@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "checks/def_var_source.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "expr/resolver.h"
 
 namespace quendra::entry {

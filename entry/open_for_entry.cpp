@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "checks/apply_checks.h"
-#include "core/file_lock.h"
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
+#include "core/files/file_lock.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
 
 namespace quendra::entry {
 

@@ -4,13 +4,13 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/crypto.h"
+#include "core/crypto/crypto.h"
 #include "core/error.h"
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/rec_stream.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_stream.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/entry_session.h"
 #include "entry/run_flags.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::entry {

@@ -4,8 +4,8 @@
 
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/run_flags.h"
 
 namespace quendra::entry {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "checks/check_cmd.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "entry/command_executor.h"
 #include "entry/entry_session.h"

@@ -5,9 +5,9 @@
 
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
-#include "core/file_lock.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/files/file_lock.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/open_for_entry.h"
 
 namespace quendra::entry {

@@ -2,10 +2,10 @@
 // child is entered, the child's filtered entry on the key of its parent, the
 // save question on the way back and the parent's move that waited for it.
 #include "core/error.h"
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/entry_session.h"
 #include "entry/relate_member.h"
 #include "entry/run_flags.h"

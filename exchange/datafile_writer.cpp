@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 #include "exchange/label_check_text.h"
 

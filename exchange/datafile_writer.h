@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "core/datafile.h"
-#include "core/rec_writer.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_writer.h"
 #include "exchange/export_writer.h"
 #include "exchange/output_file.h"
 

@@ -1,6 +1,6 @@
 #include "exchange/export_error.h"
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::exchange {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::exchange {
 

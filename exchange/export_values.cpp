@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 
 namespace quendra::exchange {
 namespace {

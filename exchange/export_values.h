@@ -3,7 +3,7 @@
 //
 // Dates: the usual stored form (ten characters, "dd/mm/yyyy", "mm/dd/yyyy" or
 // "yyyy/mm/dd" by the field's type) is read in place without allocating;
-// any other form goes through the general date rules of core/values.h,
+// any other form goes through the general date rules of core/values/values.h,
 // which give the same answer for the usual form.
 
 #include <string>

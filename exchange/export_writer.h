@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/field.h"
+#include "core/rec/datafile.h"
+#include "core/rec/field.h"
 #include "core/interaction.h"
 #include "exchange/export_options.h"
 #include "exchange/record_walk.h"

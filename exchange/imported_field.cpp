@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::exchange {
 

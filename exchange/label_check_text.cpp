@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::exchange {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/interaction.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <optional>
 
-#include "core/crypto.h"
+#include "core/crypto/crypto.h"
 #include "core/error.h"
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 #include "exchange/record_filter.h"
 

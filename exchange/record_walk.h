@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "exchange/export_options.h"
 

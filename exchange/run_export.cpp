@@ -1,7 +1,7 @@
 #include "exchange/run_export.h"
 
 #include "checks/apply_checks.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "exchange/export_error.h"
 #include "exchange/export_writer.h"
 #include "exchange/record_walk.h"

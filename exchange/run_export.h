@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "exchange/export_options.h"
 

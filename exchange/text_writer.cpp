@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/codepage.h"
-#include "core/field.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 
 namespace quendra::exchange {
 

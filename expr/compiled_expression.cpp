@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/field.h"
-#include "core/rec_file.h"
+#include "core/rec/field.h"
+#include "core/rec/rec_file.h"
 #include "expr/expression_error.h"
 #include "expr/literals.h"
 #include "expr/missing.h"

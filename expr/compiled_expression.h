@@ -35,7 +35,7 @@
 #include <memory>
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "expr/expression.h"
 #include "expr/expression_error.h"
 #include "expr/resolver.h"

@@ -1,7 +1,7 @@
 #include "expr/expression_error.h"
 
 #include "core/interaction.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::expr {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/error.h"
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 #include "expr/expression_error.h"
 #include "expr/missing.h"
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "core/field.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "expr/builtin_functions.h"
 #include "expr/expression_error.h"
 #include "expr/literals.h"

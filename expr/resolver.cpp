@@ -4,8 +4,8 @@
 
 #include "core/clock.h"
 #include "core/error.h"
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 #include "expr/builtin_functions.h"
 #include "expr/expression_error.h"
 #include "expr/float_text.h"

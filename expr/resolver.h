@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "expr/external_library.h"
 #include "expr/parser.h"
 

@@ -15,7 +15,7 @@
 #include "checks/check_model_compare.h"
 #include "checks/check_obj.h"
 #include "checks/check_writer.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "archive/archive_cipher.h"
 #include "archive/key_file.h"
-#include "core/secret.h"
+#include "core/crypto/secret.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Fuzzes the questionnaire parser, and the writer on what it accepts: parsing
 // the written questionnaire file again must succeed with the same number of
 // fields.
-// tests/core/qes_fuzz_corpus_test.cpp runs the seed corpus through the same code.
+// tests/core/qes/qes_fuzz_corpus_test.cpp runs the seed corpus through the same code.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "core/qes_parser.h"
-#include "core/qes_writer.h"
+#include "core/qes/qes_parser.h"
+#include "core/qes/qes_writer.h"
 
 namespace {
 

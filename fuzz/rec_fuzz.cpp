@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/key_index.h"
-#include "core/rec_file.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "core/error.h"
-#include "core/qes_writer.h"
-#include "core/rec_file.h"
-#include "core/rec_stream.h"
-#include "core/texts.h"
+#include "core/qes/qes_writer.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_stream.h"
+#include "core/text/texts.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/work_file.h"
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::core {
 

@@ -1,7 +1,7 @@
 #include "core/tools/open_tool_file.h"
 
-#include "core/rec_file.h"
-#include "core/texts.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
 #include "core/tools/work_file.h"
 
 namespace quendra::core {

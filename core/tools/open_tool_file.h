@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 
 namespace quendra::core {

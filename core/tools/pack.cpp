@@ -1,14 +1,14 @@
 #include "core/tools/pack.h"
 
 #include "core/error.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/rec_stream.h"
-#include "core/revise.h"
-#include "core/texts.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_stream.h"
+#include "core/tools/revise.h"
+#include "core/text/texts.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/work_file.h"
-#include "core/values.h"
+#include "core/values/values.h"
 
 namespace quendra::core {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "core/tools/tool_result.h"
 

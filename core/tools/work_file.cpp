@@ -7,11 +7,11 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/durable_file.h"
+#include "core/files/durable_file.h"
 #include "core/error.h"
-#include "core/file_lock.h"
+#include "core/files/file_lock.h"
 #include "core/interaction.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::core {
 

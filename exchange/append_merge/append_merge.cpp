@@ -13,13 +13,13 @@
 
 #include "checks/apply_checks.h"
 #include "checks/check_writer.h"
-#include "core/datafile.h"
-#include "core/durable_file.h"
+#include "core/rec/datafile.h"
+#include "core/files/durable_file.h"
 #include "core/error.h"
-#include "core/notes.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/notes.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/error.h"
-#include "core/field.h"
-#include "core/notes.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/rec/notes.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 #include "exchange/output_file.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/clock.h"
-#include "core/field.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_values.h"
 #include "exchange/export_error.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "core/field.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/excel/excel_values.h"
 #include "exchange/export_error.h"
 #include "exchange/export_values.h"

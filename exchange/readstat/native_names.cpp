@@ -4,8 +4,8 @@
 #include <iterator>
 #include <set>
 
-#include "core/codepage.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/values/values.h"
 
 namespace quendra::exchange {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/field.h"
+#include "core/rec/field.h"
 
 namespace quendra::exchange {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_values.h"
 #include "exchange/export_error.h"
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/field.h"
+#include "core/rec/field.h"
 #include "core/interaction.h"
-#include "core/values.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 #include "exchange/export_values.h"
 #include "exchange/readstat/native_names.h"

@@ -7,10 +7,10 @@
 
 #include "core/clock.h"
 #include "core/error.h"
-#include "core/field.h"
+#include "core/rec/field.h"
 #include "core/interaction.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_values.h"
 #include "exchange/export_error.h"
 

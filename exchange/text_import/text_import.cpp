@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/codepage.h"
-#include "core/datafile.h"
-#include "core/durable_file.h"
+#include "core/text/codepage.h"
+#include "core/rec/datafile.h"
+#include "core/files/durable_file.h"
 #include "core/error.h"
-#include "core/make_datafile.h"
-#include "core/notes.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/tools/make_datafile.h"
+#include "core/rec/notes.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/export_error.h"
 
 namespace quendra::exchange {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "core/interaction.h"
-#include "core/qes_parser.h"
-#include "core/text_measure.h"
+#include "core/qes/qes_parser.h"
+#include "core/qes/text_measure.h"
 
 namespace quendra::exchange {
 

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "core/codepage.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/codepage.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "exchange/excel/excel_values.h"
 #include "exchange/export_values.h"
 #include "exchange/export_error.h"

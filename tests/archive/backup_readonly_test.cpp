@@ -9,7 +9,7 @@
 
 #include "archive/backup.h"
 #include "archive_test_util.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::archive {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "archive_test_util.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::archive {

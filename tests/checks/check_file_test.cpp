@@ -8,7 +8,7 @@
 #include "checks/apply_checks.h"
 #include "checks/check_file_data.h"
 #include "checks/check_writer.h"
-#include "core/rec_file.h"
+#include "core/rec/rec_file.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::checks::test {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "checks/check_obj.h"
-#include "core/datafile.h"
+#include "core/rec/datafile.h"
 #include "core/interaction.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 
 namespace quendra::checks::test {
 

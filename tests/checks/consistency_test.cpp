@@ -7,8 +7,8 @@
 
 #include "checks/consistency.h"
 #include "core/clock.h"
-#include "core/rec_support.h"
-#include "core/texts.h"
+#include "core/rec/rec_support.h"
+#include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::checks {

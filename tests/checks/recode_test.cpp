@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "checks/recode.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/rec_sample.h"
-#include "core/rec_support.h"
-#include "core/texts.h"
-#include "core/tools_kill_support.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_sample.h"
+#include "core/rec/rec_support.h"
+#include "core/text/texts.h"
+#include "core/tools/tools_kill_support.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::checks {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "checks/apply_checks.h"
-#include "core/rec_file.h"
-#include "core/rec_support.h"
-#include "core/rec_writer.h"
-#include "core/texts.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
+#include "core/rec/rec_writer.h"
+#include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::checks {

@@ -11,9 +11,9 @@
 
 #include "checks/process_state.h"
 #include "core/clock.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/defined_vars.h"
 #include "entry/open_for_entry.h"
 #include "entry/run_flags.h"

@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "core/key_index.h"
-#include "core/rec_file.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::entry {
@@ -26,8 +26,8 @@ class DataViewerRowsTest : public ::testing::Test {
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "docs" / "survey.rec", dir / "survey.rec");
-    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "docs" / "survey.chk", dir / "survey.chk");
+    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "reports" / "survey.rec", dir / "survey.rec");
+    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "reports" / "survey.chk", dir / "survey.chk");
   }
   void TearDown() override { fs::remove_all(dir); }
   void AddNameKey() {

@@ -10,9 +10,9 @@
 #include <fstream>
 
 #include "checks/process_state.h"
-#include "core/rec_file.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/command_executor.h"
 #include "entry/open_for_entry.h"
 #include "entry/run_flags.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 
 namespace quendra::entry {
 namespace {

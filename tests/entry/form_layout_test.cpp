@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/rec_file.h"
+#include "core/rec/rec_file.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::entry {

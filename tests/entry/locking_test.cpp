@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "core/file_lock.h"
-#include "core/rec_file.h"
+#include "core/files/file_lock.h"
+#include "core/rec/rec_file.h"
 #include "entry/open_for_entry.h"
 #include "support/scripted_interaction.h"
 

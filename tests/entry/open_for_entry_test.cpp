@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/clock.h"
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "entry/entry_session.h"
 #include "entry/run_flags.h"
 #include "fake_form.h"

@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "core/key_index.h"
-#include "core/rec_file.h"
-#include "core/rec_sample.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/index/key_index.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_sample.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/data_viewer_rows.h"
 #include "entry/entry_session.h"
 #include "fake_form.h"
@@ -34,8 +34,8 @@ class RecordSearchTest : public ::testing::Test {
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "docs" / "survey.rec", dir / "survey.rec");
-    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "docs" / "survey.chk", dir / "survey.chk");
+    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "reports" / "survey.rec", dir / "survey.rec");
+    fs::copy_file(fs::path(QUENDRA_FIXTURES) / "reports" / "survey.chk", dir / "survey.chk");
   }
   void TearDown() override { fs::remove_all(dir); }
 

@@ -11,11 +11,11 @@
 #include <fstream>
 
 #include "checks/process_state.h"
-#include "core/make_datafile.h"
-#include "core/rec_file.h"
-#include "core/text_measure.h"
-#include "core/texts.h"
-#include "core/values.h"
+#include "core/tools/make_datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/qes/text_measure.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
 #include "entry/open_for_entry.h"
 #include "entry/relate_open.h"
 #include "entry/run_flags.h"

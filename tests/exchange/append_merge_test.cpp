@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/rec_support.h"
-#include "core/rec_writer.h"
-#include "core/values.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_support.h"
+#include "core/rec/rec_writer.h"
+#include "core/values/values.h"
 #include "exchange/append_merge/append_merge.h"
 #include "support/scripted_interaction.h"
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "core/clock.h"
-#include "core/field.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
+#include "core/rec/field.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
 #include "exchange/dbase/dbase_reader.h"
 #include "tests/exchange/native_formats_fixture.h"
 

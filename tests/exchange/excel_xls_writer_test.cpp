@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 #include "tests/exchange/native_formats_fixture.h"
 
 namespace quendra::exchange {

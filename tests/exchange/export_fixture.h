@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/rec_file.h"
-#include "core/rec_writer.h"
-#include "core/rec_support.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_writer.h"
+#include "core/rec/rec_support.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::testing {

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "core/field.h"
-#include "core/values.h"
+#include "core/rec/field.h"
+#include "core/values/values.h"
 #include "exchange/export_values.h"
 
 namespace quendra::exchange {

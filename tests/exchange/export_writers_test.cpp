@@ -6,10 +6,10 @@
 #include <filesystem>
 
 #include "checks/apply_checks.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/rec_support.h"
-#include "core/texts.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_support.h"
+#include "core/text/texts.h"
 #include "exchange/datafile_writer.h"
 #include "exchange/export_options.h"
 #include "exchange/export_validation.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/rec_support.h"
+#include "core/rec/rec_support.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "core/rec_file.h"
-#include "core/rec_support.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
 #include "exchange/export_validation.h"
 #include "exchange/readstat/native_names.h"
 #include "exchange/readstat/readstat_reader.h"

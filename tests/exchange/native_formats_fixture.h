@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/rec_file.h"
-#include "core/rec_support.h"
-#include "core/rec_writer.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
+#include "core/rec/rec_writer.h"
 #include "exchange/export_options.h"
 #include "exchange/run_export.h"
 #include "support/scripted_interaction.h"

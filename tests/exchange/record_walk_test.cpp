@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/rec_reader.h"
-#include "core/rec_support.h"
-#include "core/texts.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_support.h"
+#include "core/text/texts.h"
 #include "exchange/export_options.h"
 #include "exchange/export_validation.h"
 #include "exchange/record_walk.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/field.h"
+#include "core/rec/field.h"
 #include "exchange/spss_sas/command_file_writer.h"
 #include "tests/exchange/native_formats_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "checks/apply_checks.h"
-#include "core/rec_file.h"
-#include "core/rec_support.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
 #include "exchange/export_error.h"
 #include "exchange/stata/stata_reader.h"
 #include "support/scripted_interaction.h"

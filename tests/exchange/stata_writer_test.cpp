@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/rec_file.h"
-#include "core/rec_support.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
 #include "exchange/export_validation.h"
 #include "exchange/run_export.h"
 #include "exchange/stata/stata_writer.h"

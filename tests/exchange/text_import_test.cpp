@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/rec_file.h"
-#include "core/rec_reader.h"
-#include "core/rec_support.h"
-#include "core/values.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
+#include "core/rec/rec_support.h"
+#include "core/values/values.h"
 #include "exchange/text_import/text_import.h"
 #include "support/scripted_interaction.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/rec_file.h"
+#include "core/rec/rec_file.h"
 #include "expr/missing.h"
 #include "expr_test_support.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/datafile.h"
-#include "core/field.h"
+#include "core/rec/datafile.h"
+#include "core/rec/field.h"
 #include "expr/compiled_expression.h"
 #include "expr/expression_error.h"
 #include "expr/float_text.h"

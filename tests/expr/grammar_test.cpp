@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/texts.h"
+#include "core/text/texts.h"
 #include "expr/literals.h"
 #include "expr/operators.h"
 #include "expr_test_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/values.h"
+#include "core/values/values.h"
 #include "expr/missing.h"
 #include "expr_test_support.h"
 

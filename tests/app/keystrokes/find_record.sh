@@ -7,7 +7,7 @@
 #   usage: find_record.sh QUENDRA_BINARY SOURCE_DIR
 source "$(dirname "$0")/keystrokes.sh"
 ks_start "$1"
-cp "$2/tests/fixtures/docs/survey.rec" "$KS_WORK/"
+cp "$2/tests/fixtures/reports/survey.rec" "$KS_WORK/"
 printf '%s\r\n' 'BEFORE RECORD' \
   '  IF ID=7 THEN' '    HELP "Gus found" TYPE=WARNING' '  ENDIF' \
   '  IF NAME="Carl" THEN' '    HELP "Carl found: press C" KEYS="C" TYPE=CONFIRMATION' '  ENDIF' \

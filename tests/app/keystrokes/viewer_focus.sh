@@ -4,7 +4,7 @@
 #   usage: viewer_focus.sh QUENDRA_BINARY SOURCE_DIR
 source "$(dirname "$0")/keystrokes.sh"
 ks_start "$1"
-cp "$2/tests/fixtures/docs/survey.rec" "$2/tests/fixtures/docs/survey.chk" "$KS_WORK/"
+cp "$2/tests/fixtures/reports/survey.rec" "$2/tests/fixtures/reports/survey.chk" "$KS_WORK/"
 ks_settings WelcomeWin=0 "Recent1=$KS_WORK/survey.rec"
 ks_quendra
 

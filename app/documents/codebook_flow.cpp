@@ -1,0 +1,51 @@
+#include "app/documents/codebook_flow.h"
+
+#include <QFileInfo>
+
+#include "app/exchange/export_form.h"
+#include "app/common/qt_text.h"
+#include "app/common/settings.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "reports/codebook.h"
+
+namespace quendra::app {
+
+bool CodebookCommand(DocFlowContext& context) {
+  core::Interaction& ui = *context.ui;
+  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
+    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return false;
+  }
+  QString folder, proposed;
+  if (!context.recentFiles.empty()) {
+    const QFileInfo recent(PathToQt(context.recentFiles.front()));
+    folder = recent.absolutePath();
+    if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) proposed = recent.fileName();
+  }
+  if (!context.askDataFile) return false;
+  const QString chosen = context.askDataFile(Tr(1406).remove(QLatin1Char('&')), folder, proposed);
+  if (chosen.isEmpty()) return false;
+  const QString full = QFileInfo(chosen).absoluteFilePath();
+  if (!core::CheckFileCanOpen(ui, PathFromQt(full))) return false;
+  auto df = core::NewDataFileInfo();
+  if (!df) return false;
+  df->RecFileName = PathFromQt(full);
+  df->IsReadOnly = true;
+  if (!core::OpenDataFile(ui, *df)) return false;
+  if (context.addRecentFile) context.addRecentFile(df->RecFileName);
+
+  exchange::ExportOptions initial = exchange::DefaultExportOptions(*df, exchange::ExportKind::Codebook);
+  initial.codebookAllChecks = context.settings ? context.settings->showAllChecks : false;
+  TExportForm form(ui, exchange::ExportKind::Codebook, *df, initial, context.parent);
+  if (!context.run(form)) return false;
+  const exchange::ExportOptions options = form.options();
+  if (context.settings) context.settings->showAllChecks = options.codebookAllChecks;
+  const docs::Report report = docs::MakeCodebook(ui, *df, options);
+  if (!report.ok) return false;
+  ShowDocReport(context, ToQt(report.caption), report.text);
+  return true;
+}
+
+}  // namespace quendra::app

@@ -1,0 +1,71 @@
+#include "app/documents/validate_flow.h"
+
+#include <QFileInfo>
+
+#include "app/editor/editor_window.h"
+#include "app/common/qt_text.h"
+#include "app/common/select_files_form.h"
+#include "app/documents/validate_form.h"
+#include "core/rec/datafile.h"
+#include "core/text/texts.h"
+#include "reports/report_text.h"
+#include "reports/validate.h"
+
+namespace quendra::app {
+
+namespace {
+
+// The pair last validated in this run, proposed again.
+QString& LastFirst() {
+  static QString name;
+  return name;
+}
+QString& LastSecond() {
+  static QString name;
+  return name;
+}
+
+}  // namespace
+
+void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text) {
+  if (!context.newEditor) return;
+  if (EditorWindow* editor = context.newEditor()) editor->showReport(caption, text, EditorKind::Documentation);
+}
+
+bool ValidateCommand(DocFlowContext& context) {
+  core::Interaction& ui = *context.ui;
+  // Both files stay open while the report is made.
+  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles - 2) {
+    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return false;
+  }
+  TSelectFilesForm form(ui, context.parent);
+  form.setCaption(QStringLiteral("Validate files"));
+  form.setFirstLabel(QStringLiteral("Name of first data file"));
+  form.setSecondLabel(QStringLiteral("Name of second data file"));
+  form.firstExt = form.secondExt = QStringLiteral(".rec");
+  form.firstMustExist = form.secondMustExist = true;
+  form.setFirstName(LastFirst());
+  form.setSecondName(LastSecond());
+  const bool ok = context.runSelectFiles ? context.runSelectFiles(form) : form.exec() == QDialog::Accepted;
+  if (!ok) return false;
+  const QString first = QFileInfo(form.firstName()).absoluteFilePath();
+  const QString second = QFileInfo(form.secondName()).absoluteFilePath();
+  LastFirst() = first;
+  LastSecond() = second;
+  if (context.addRecentFile) {
+    context.addRecentFile(PathFromQt(first));
+    context.addRecentFile(PathFromQt(second));
+  }
+
+  auto session = docs::ValidateSession::Open(ui, PathFromQt(first), PathFromQt(second));
+  if (!session) return false;
+  TValDupForm options(ui, *session, context.parent);
+  if (!context.run(options)) return false;
+  const docs::ValidateResult result = docs::ValidateDuplicateFiles(ui, *session, options.options());
+  if (result.status != docs::ValidateResult::Status::Done) return false;
+  ShowDocReport(context, QStringLiteral("Validation report"), docs::JoinLines(result.lines));
+  return true;
+}
+
+}  // namespace quendra::app

@@ -1,0 +1,188 @@
+#pragma once
+// The main window: a multiple-document area with the program's menus, the
+// work-process and editor toolbars and the status bar. The rules it follows
+// live in window_rules.h and recent_files.h.
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+
+#include "app/shell/command_line.h"
+#include "app/shell/recent_files.h"
+#include "app/common/settings.h"
+#include "app/shell/window_rules.h"
+
+class QLabel;
+class QMdiArea;
+class QProgressBar;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace quendra::core {
+class Interaction;
+class PlatformServices;
+struct QesSettings;
+}  // namespace quendra::core
+
+namespace quendra::app {
+
+class DataFormWindow;
+class EditorWindow;
+class RelatedFiles;
+struct FlowContext;
+struct DocFlowContext;
+struct ExportFlowContext;
+
+// What the main window works with; owned by main() (or a test).
+struct AppContext {
+  Settings settings;
+  CommandLine commandLine;
+  QString programDir;    // where the program, its help and welcome files are
+  QString settingsPath;  // where the settings are written at exit
+  QString helpFile;      // the help contents page
+  core::Interaction* ui = nullptr;
+  core::PlatformServices* platform = nullptr;
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  QMdiArea* mdiArea() const { return mdi_; }
+  // The menu action or toolbar button carrying a text number (null if none).
+  QAction* action(int textNumber) const { return actions_.value(textNumber); }
+  QToolButton* processButton(int textNumber) const { return processButtons_.value(textNumber); }
+  QToolButton* editorButton(int textNumber) const { return editorButtons_.value(textNumber); }
+  QToolBar* processToolBar() const { return processBar_; }
+  QToolBar* editorToolBar() const { return editorBar_; }
+  const ButtonStatus& buttonStatus() const { return status_; }
+  const RecentList& recentFiles() const { return context_.settings.recent; }
+  // The six status bar panels, index 0 to 5 from the left.
+  QLabel* statusPanel(int index) const;
+
+  // Applies the texts again (after a language change).
+  void translate();
+  // Sizes the work-process buttons to their captions.
+  void ArrangeToolBarButtons();
+  // Enables the commands that suit the active child window.
+  void UpdateButtonStatus();
+
+  // A new empty editor window.
+  EditorWindow* newEditor();
+  // Opens a file in a new editor window after checking it can be read.
+  bool DoOpenQesfile(const QString& path);
+  // Opens a data file for data entry.
+  bool DoOpenDatafile(const QString& path);
+  // Opens dropped (or otherwise given) files by the drop rules.
+  void openDroppedFiles(const QStringList& paths);
+  void addRecentFile(const QString& path);
+  // Closes every child window, last first; false if one refused.
+  bool CloseAll();
+  // The work done on the first paint: welcome window, start file.
+  void startUp();
+
+  // Closing is refused while an archive operation runs.
+  static void SetArchiveRunning(bool running);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildProcessToolBar();
+  void buildEditorToolBar();
+  void buildStatusBar();
+  // A menu item with its text number; without a handler it reports that the
+  // command is not available yet.
+  QAction* addItem(QMenu* menu, int number, std::function<void()> handler,
+                   const QKeySequence& shortcut = QKeySequence());
+  QMenu* addMenu(QMenu* parent, int number);
+  void place();
+  void updateRecentMenu();
+  void updateToolbarMenu();
+  void stretchLastPanel();
+  QMdiSubWindow* addChild(QWidget* child);
+  EditorWindow* activeEditor() const;
+  ChildKind activeKind() const;
+  bool childOpen() const;
+  QString openDialog(const QString& title, int filterIndex, const QString& folder,
+                     const QString& fileName);
+  bool canOpen(const QString& path);
+  void openChosenFile(const QString& path);
+  void showCheckErrors(const std::string& checkFile, const std::string& errors);
+  void notAvailable(int textNumber);
+  void showFormMenus();
+  void openUrlSetting(const std::string& address);
+  void showHelp(const QString& anchor);
+  void runMakeDatafile();
+  void showOptions();
+  void showAbout();
+  void addChecks();
+  void runDocFlow(bool (*command)(DocFlowContext&));
+  void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);
+  void adoptDataForm(DataFormWindow* form, const QString& title);
+  FlowContext makeFlowContext();
+  // Opens the files a data form relates to; false (shown to the user) when they cannot be entered.
+  bool openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related);
+
+  // Commands.
+  void fileNew();
+  void fileOpen();
+  void fileOpenFromDefine();
+  void enterData();
+  void dataEntryNotes();
+  void openRecent(int index);
+  void tileHorizontally();
+  void tileVertically();
+  void toggleProcessBar();
+  void toggleEditorBar();
+  void toggleBothBars();
+  void toggleHideDuringEntry();
+  void helpContents();
+  void helpShortcuts();
+  void helpIntroduction();
+  void helpHomepage();
+  void helpEmailNews();
+  void helpAboutNews();
+  void makeDatafileButton();
+  void forwardToEditor(void (EditorWindow::*slot)());
+  void showOpenFileCount();
+
+  AppContext& context_;
+  core::Interaction& ui_;
+  QMdiArea* mdi_;
+  QToolBar* processBar_ = nullptr;
+  QToolBar* editorBar_ = nullptr;
+  QMap<int, QAction*> actions_;
+  QMap<int, QToolButton*> processButtons_;
+  QMap<int, QToolButton*> editorButtons_;
+  QList<QLabel*> panels_;
+  QProgressBar* progress_ = nullptr;  // placing a data form's fields
+  QList<QPointer<QAction>> formMenus_;  // the active data form's menus in the menu bar
+  QList<QAction*> recentActions_;
+  QAction* recentSeparator_ = nullptr;
+  QMenu* makePopup_ = nullptr;
+  // The data forms open while the toolbars are hidden for entry, and what
+  // the toolbars showed before the first of them: the last to close restores it.
+  QList<QObject*> entryForms_;
+  bool processBarBeforeEntry_ = false;
+  bool editorBarBeforeEntry_ = false;
+  ButtonStatus status_;
+  bool startedUp_ = false;
+  bool previewOpen_ = false;
+  bool checkErrorShowFile_ = true;  // remembered between data files
+  QString fileFilter_;
+  QStringList filters_;
+};
+
+}  // namespace quendra::app

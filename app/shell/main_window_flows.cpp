@@ -1,0 +1,175 @@
+// The contexts the main window hands to its menu commands' flows: each flow
+// reaches dialogs, editors and the recent-file list only through them.
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/checks/add_checks_flow.h"
+#include "app/form/data_form_window.h"
+#include "app/common/doc_flow_context.h"
+#include "app/editor/editor_window.h"
+#include "app/exchange/export_flow.h"
+#include "app/shell/main_window.h"
+#include "app/editor/make_datafile_flow.h"
+#include "app/shell/about_box.h"
+#include "app/shell/options_flow.h"
+#include "app/editor/pick_list.h"
+#include "app/common/translate.h"
+#include "app/common/qt_interaction.h"
+#include "app/common/qt_text.h"
+#include "app/form/related_files.h"
+#include "core/interaction.h"
+#include "core/platform.h"
+#include "core/text/texts.h"
+#include "entry/relate_open.h"
+
+namespace quendra::app {
+
+namespace {
+
+QString WithSuffix(const QString& path, const QString& ext) {
+  const QFileInfo info(path);
+  return info.dir().filePath(info.completeBaseName() + ext);
+}
+
+}  // namespace
+
+FlowContext MainWindow::makeFlowContext() {
+  FlowContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.activeEditor = activeEditor();
+  for (const std::string& p : context_.settings.recent)
+    if (!p.empty()) flow.recentFiles.push_back(p);
+  const Settings& s = context_.settings;
+  flow.autoFieldNames = s.fieldNaming;
+  flow.updFieldNameInQuest = s.updFName;
+  flow.qes.nameCase = s.nameCase;
+  flow.qes.tabValue = s.tabValue;
+  flow.qes.lineHeight = s.lineHeight;
+  flow.qes.firstId = s.firstId;
+  flow.dataFormFont = QFont(ToQt(s.dataFormFont.name), s.dataFormFont.size);
+  flow.newEditor = [this] { return newEditor(); };
+  flow.editors = [this] {
+    QList<EditorWindow*> list;
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+      if (auto* e = qobject_cast<EditorWindow*>(sub->widget())) list << e;
+    return list;
+  };
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  return flow;
+}
+
+void MainWindow::addChecks() {
+  AddChecksContext flow;
+  flow.ui = &ui_;
+  flow.settings = &context_.settings;
+  flow.programDir = context_.programDir;
+  flow.layout = makeFlowContext().qes;
+  flow.layout.datesTo10 = false;
+  for (const std::string& p : context_.settings.recent)
+    if (!p.empty()) flow.recentFiles.push_back(p);
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
+  flow.showForm = [this](DataFormWindow* form) { adoptDataForm(form, form->windowTitle()); };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.tileVertically = [this] { tileVertically(); };
+  flow.showCheckFile = &checkErrorShowFile_;
+  AddChecksCommand(flow);
+}
+
+void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
+  DocFlowContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
+  flow.askDataFiles = [this](const QString& dir) {
+    return QFileDialog::getOpenFileNames(this, QString(), dir, Tr(25648) + QStringLiteral(";;All (*.*)"));
+  };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.addChild = [this](QWidget* child) { addChild(child); };
+  command(flow);
+}
+
+void MainWindow::runExportFlow(const std::function<bool(ExportFlowContext&)>& command) {
+  ExportFlowContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
+  flow.askDataFile = [this](const QString& dir, const QString& f) { return openDialog(QString(), 2, dir, f); };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.showCheckErrors = [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); };
+  command(flow);
+}
+
+void MainWindow::dataEntryNotes() {
+  const RecentList& recent = context_.settings.recent;
+  const QString prefill = IsRecFile(recent.front()) ? QFileInfo(PathToQt(recent.front())).fileName() : QString();
+  const QString rec = openDialog(Tr(20700), 2, ToQt(RecentFolder(recent)), prefill);
+  if (rec.isEmpty()) return;
+  const QString notes = WithSuffix(rec, QStringLiteral(".not"));
+  addRecentFile(rec);
+  addRecentFile(notes);
+  if (!QFileInfo::exists(notes)) {
+    QFile file(notes);
+    const std::string header =
+        core::Format(core::GetText(20702), {FromQt(QDir::toNativeSeparators(rec))}) + "\r\n\r\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        file.write(header.data(), static_cast<qint64>(header.size())) != static_cast<qint64>(header.size())) {
+      file.close();
+      QFile::remove(notes);
+      core::ErrorMsg(ui_, core::Format(core::GetText(20704), {FromQt(notes)}) + "\r\r" +
+                              core::GetText(20208));
+      return;
+    }
+  }
+  DoOpenQesfile(notes);
+}
+
+void MainWindow::showOptions() {
+  OptionsContext flow;
+  flow.ui = &ui_;
+  flow.parent = this;
+  flow.settings = &context_.settings;
+  flow.settingsPath = context_.settingsPath;
+  flow.programDir = context_.programDir;
+  flow.retranslate = [this] {
+    translate();
+    TranslateForm(&FieldPickList::instance());
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) TranslateForm(sub->widget());
+  };
+  OptionsCommand(flow);
+}
+
+void MainWindow::showAbout() {
+  // Credits (topic 10) and funding (topic 110) both live on the contents page.
+  AboutBox(context_.programDir, [this](int) { showHelp(QStringLiteral("index.html")); }, this).exec();
+}
+
+void MainWindow::runMakeDatafile() {
+  FlowContext flow = makeFlowContext();
+  MakeDatafileCommand(flow);
+}
+
+bool MainWindow::openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related) {
+  related = nullptr;
+  if (!entry::HasRelatedFiles(form.datafile())) return true;
+  RelateContext rc{&ui_, &context_.settings, layout, this, mdi_, action(1620), context_.commandLine.autoSave,
+                   context_.commandLine.confirm, context_.settings.firstId,
+                   [this](DataFormWindow* f, const QString& title) { adoptDataForm(f, title); },
+                   [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); }};
+  related = RelatedFiles::open(rc, form);
+  return related != nullptr;
+}
+
+}  // namespace quendra::app

@@ -1,0 +1,77 @@
+// The single-file tools: pack, compress, label, clear checks, rebuild index.
+
+#include <QFileInfo>
+
+#include "app/common/qt_text.h"
+#include "app/tools/tools_flows.h"
+#include "checks/tool_checks.h"
+#include "core/interaction.h"
+#include "core/tools/make_datafile.h"
+#include "core/text/texts.h"
+#include "core/tools/compress.h"
+#include "core/tools/file_tools.h"
+#include "core/tools/open_tool_file.h"
+#include "core/tools/pack.h"
+
+namespace quendra::app {
+
+namespace {
+
+// The data file the user picks in an open dialog titled with text `title`,
+// starting from the most recent data file; "" when cancelled.
+std::string AskDataFile(DocFlowContext& context, int title) {
+  if (!context.askDataFile) return {};
+  QString folder, file;
+  if (!context.recentFiles.empty()) {
+    QFileInfo recent(PathToQt(context.recentFiles.front()));
+    folder = recent.absolutePath();
+    if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) file = recent.fileName();
+  }
+  QString chosen = context.askDataFile(Tr(title), folder, file);
+  if (chosen.isEmpty()) return {};
+  std::string path = PathFromQt(QFileInfo(chosen).absoluteFilePath());
+  if (context.addRecentFile) context.addRecentFile(path);
+  return path;
+}
+
+}  // namespace
+
+bool PackCommand(DocFlowContext& context) {
+  std::string rec = AskDataFile(context, 1514);
+  return !rec.empty() && core::PackDataFile(*context.ui, rec).status == core::ToolStatus::Done;
+}
+
+bool CompressCommand(DocFlowContext& context) {
+  std::string rec = AskDataFile(context, 1516);
+  return !rec.empty() && checks::CompressKeepingCheckValues(*context.ui, rec).status == core::ToolStatus::Done;
+}
+
+bool EditLabelCommand(DocFlowContext& context) {
+  std::string rec = AskDataFile(context, 20750);
+  if (rec.empty()) return false;
+  core::TextRequest request;
+  request.caption = core::Format(core::GetText(20754), {rec});
+  request.prompt = core::GetText(20752);
+  request.initial = core::ReadDataFileLabel(rec);
+  std::optional<std::string> label = context.ui->askText(request);
+  if (!label) return false;
+  return core::SetDataFileLabel(*context.ui, rec, *label) == core::ToolStatus::Done;
+}
+
+bool ClearChecksCommand(DocFlowContext& context) {
+  std::string rec = AskDataFile(context, 20506);
+  return !rec.empty() && core::ClearAllChecks(*context.ui, rec) == core::ToolStatus::Done;
+}
+
+bool RebuildIndexCommand(DocFlowContext& context) {
+  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
+    core::ErrorMsg(*context.ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return false;
+  }
+  std::string rec = AskDataFile(context, 21100);
+  if (rec.empty()) return false;
+  auto df = core::OpenToolDataFile(*context.ui, rec, true);
+  return df && checks::RebuildIndex(*context.ui, *df);
+}
+
+}  // namespace quendra::app

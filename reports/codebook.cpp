@@ -1,0 +1,441 @@
+#include "reports/codebook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "checks/apply_checks.h"
+#include "core/error.h"
+#include "core/rec/field.h"
+#include "core/text/texts.h"
+#include "core/values/values.h"
+#include "reports/report_line_format.h"
+#include "reports/report_text.h"
+#include "exchange/record_walk.h"
+
+namespace quendra::docs {
+
+namespace {
+
+constexpr double kMinStart = 1.7e308, kMaxStart = -1.7e308;
+
+std::string Item(const std::string& label, const std::string& value) {
+  return Printf("     %18s:  %s", label.c_str(), value.c_str());
+}
+std::string Head(const std::string& label, const std::string& value) {
+  return Printf("%-25s %s", label.c_str(), value.c_str());
+}
+
+bool IsNumberField(int type) { return core::IsNumericType(type); }
+
+// Case-blind order of the padded texts, bytes deciding ties.
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string LabelSetName(const core::ValueLabelSet& set) {
+  std::string name = set.name;
+  if (!name.empty() && name.back() == '$') return "Unnamed value label set";
+  if (!name.empty() && static_cast<unsigned char>(name.back()) == 164) name.pop_back();
+  return name;
+}
+
+std::vector<std::string> SplitComma(const std::string& text) {
+  std::vector<std::string> out;
+  std::string item;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      if (!core::Trim(item).empty()) out.push_back(core::Trim(item));
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!core::Trim(item).empty()) out.push_back(core::Trim(item));
+  return out;
+}
+
+// The field's check settings written as a field block of the check language.
+std::vector<std::string> FieldBlock(const core::TDatafileInfo& df, const core::TeField& f) {
+  std::vector<std::string> b;
+  b.push_back(core::Trim(f.FName));
+  for (int k = 1; k <= df.IndexCount; ++k)
+    if (df.IndexFields[static_cast<std::size_t>(k)] >= 0 &&
+        df.FieldList[static_cast<std::size_t>(df.IndexFields[static_cast<std::size_t>(k)])].get() == &f)
+      b.push_back(std::string("  KEY ") + (df.IndexIsUnique[static_cast<std::size_t>(k)] ? "UNIQUE " : "") +
+                  std::to_string(k));
+  if (f.FNoEnter) b.push_back("  NOENTER");
+  if (f.FMustEnter) b.push_back("  MUSTENTER");
+  if (f.FRepeat) b.push_back("  REPEAT");
+  std::vector<std::string> legal = SplitComma(f.FLegal);
+  if (f.FRangeDefined && !legal.empty()) {
+    b.push_back("  RANGE " + (f.FMin.empty() ? std::string("-INFINITY") : f.FMin) + " " +
+                (f.FMax.empty() ? std::string("INFINITY") : f.FMax));
+    legal.erase(legal.begin());
+  }
+  if (!legal.empty()) {
+    b.push_back("  LEGAL");
+    for (const auto& v : legal) b.push_back("    " + v);
+    b.push_back("  END");
+  }
+  if (!f.FJumps.empty()) {
+    if (f.FJumps.rfind("AUTOJUMP", 0) == 0) {
+      b.push_back("  " + f.FJumps);
+    } else {
+      b.push_back("  JUMPS");
+      for (const auto& j : SplitComma(f.FJumps)) {
+        std::string item = j;
+        if (auto gt = item.find('>'); gt != std::string::npos) item = item.substr(0, gt) + "  " + item.substr(gt + 1);
+        b.push_back("    " + item);
+      }
+      b.push_back("  END");
+    }
+  }
+  if (f.FValueLabelRec) b.push_back("  COMMENT LEGAL USE " + f.FValueLabelRec->name);
+  std::string missing;
+  for (const auto& m : f.FMissingValues)
+    if (!m.empty()) missing += " " + m;
+  if (!missing.empty()) b.push_back("  MISSINGVALUE" + missing);
+  if (f.FAutoSearch) b.push_back(std::string("  AUTOSEARCH") + (f.FAutoList ? " LIST" : ""));
+  if (f.FBeforeCmds) b.push_back("  BEFORE ENTRY ... END   (see the check file)");
+  if (f.FAfterCmds) b.push_back("  AFTER ENTRY ... END   (see the check file)");
+  b.push_back("END");
+  return b;
+}
+
+}  // namespace
+
+void DistinctCounter::add(std::string_view text) {
+  if (entries_.size() * 2 >= slots_.size()) grow();
+  const std::uint64_t h = std::hash<std::string_view>{}(text);
+  const auto tag = static_cast<std::uint32_t>(h >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.entry == 0) {
+      entries_.push_back({h, static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(text.size()), 1});
+      arena_.append(text);
+      slot = {static_cast<std::uint32_t>(entries_.size()), tag};
+      return;
+    }
+    if (slot.tag != tag) continue;
+    Entry& e = entries_[slot.entry - 1];
+    if (e.hash == h && this->text(e) == text) {
+      ++e.count;
+      return;
+    }
+  }
+}
+
+void DistinctCounter::grow() {
+  std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
+  const std::size_t mask = slots.size() - 1;
+  for (std::uint32_t n = 0; n < entries_.size(); ++n) {
+    std::size_t i = entries_[n].hash & mask;
+    while (slots[i].entry != 0) i = (i + 1) & mask;
+    slots[i] = {n + 1, static_cast<std::uint32_t>(entries_[n].hash >> 32)};
+  }
+  slots_ = std::move(slots);
+}
+
+void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, const std::string& value,
+                      CodebookFieldStats& s) {
+  if (value.empty()) {
+    ++s.missing;
+    s.distinct.add(".");
+    return;
+  }
+  const bool number = IsNumberField(f.Felttype);
+  if (!s.codesRead) {
+    s.codesRead = true;
+    // The three global missing values hold for integer and float fields only.
+    const bool globalCodes = f.Felttype == core::ftInteger || f.Felttype == core::ftFloat;
+    for (int i = 0; i < 6; ++i) {
+      std::string& c = s.codeTexts[i];
+      c = i < 3 ? (globalCodes ? core::Trim(df.GlobalMissing[static_cast<std::size_t>(i)])
+                               : std::string())
+                : core::Trim(f.FMissingValues[static_cast<std::size_t>(i - 3)]);
+      if (c.empty() || !number) continue;
+      try {
+        s.codeNumbers[i] = core::TextToFloat(c);
+        s.codeIsNumber[i] = true;
+      } catch (const core::CoreError&) {
+      }
+    }
+  }
+  double x = 0;
+  bool readable = false;
+  if (number) {
+    try {
+      x = core::TextToFloat(value);
+      readable = true;
+    } catch (const core::CoreError&) {
+    }
+  }
+  bool declaredMissing = false;
+  for (int i = 0; i < 6; ++i) {
+    const std::string& c = s.codeTexts[i];
+    if (c.empty()) continue;
+    // "999.90" is the missing value 999.9, as the .sav and .dta exports read it.
+    if (value == c || (readable && s.codeIsNumber[i] && x == s.codeNumbers[i])) {
+      ++s.missingHits[i];
+      declaredMissing = true;
+    }
+  }
+  s.distinct.add(value);
+  if (number && !readable) {
+    ++s.missing;
+    return;
+  }
+  if (!declaredMissing) {
+    if (number) {
+      s.minimum = std::min(s.minimum, x);
+      s.maximum = std::max(s.maximum, x);
+      // Running mean and squared deviations: no loss of precision when the
+      // values are large and close together.
+      ++s.numbers;
+      double delta = x - s.mean;
+      s.mean += delta / static_cast<double>(s.numbers);
+      s.m2 += delta * (x - s.mean);
+    } else if (core::IsDateType(f.Felttype)) {
+      // Day 0 (30 December 1899) is a date too.
+      double d = 0;
+      if (core::ReadDateDay(value, f.Felttype, d)) {
+        s.minimum = std::min(s.minimum, d);
+        s.maximum = std::max(s.maximum, d);
+      }
+    }
+  }
+  if ((f.Felttype == core::ftText || f.Felttype == core::ftUpperText || f.Felttype == core::ftCrypt) &&
+      s.examples.size() < 5)
+    s.examples.push_back(value);
+}
+
+std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const core::TeField& f,
+                                            const CodebookFieldStats& s, std::int64_t used, bool allChecks,
+                                            bool checksApplied) {
+  std::vector<std::string> L;
+  const std::string name = core::Trim(f.FName);
+  std::string label = core::Trim(f.FVariableLabel).substr(0, 67);
+  int dashes = std::max(0, 78 - static_cast<int>(name.size()) - static_cast<int>(label.size()));
+  L.push_back(name + " " + std::string(static_cast<std::size_t>(dashes), '-') + " " + label);
+
+  const int type = f.Felttype;
+  std::string typeName = core::FieldTypeName(type);
+  if (type == core::ftFloat && f.FNumDecimals > 0)
+    typeName = core::FieldTypeName(core::ftInteger) + "(" + std::to_string(f.FNumDecimals) + " decimals)";
+  L.push_back(Item("type", typeName));
+  const core::ValueLabelSet* labels = checksApplied ? f.FValueLabelRec.get() : nullptr;
+  if (labels) L.push_back(Item("value labels", LabelSetName(*labels)));
+  if (checksApplied) {
+    if (allChecks && f.HasChecks()) {
+      std::vector<std::string> block = FieldBlock(df, f);
+      L.push_back(Item("checks", block[0]));
+      for (std::size_t i = 1; i < block.size(); ++i) L.push_back(std::string(26, ' ') + block[i]);
+    } else {
+      if (!f.FJumps.empty()) L.push_back(Item("jumps", f.FJumps));
+      if (!f.FLegal.empty()) L.push_back(Item("range/legal", f.FLegal));
+    }
+  }
+  L.push_back("");
+
+  // missing
+  std::string missing = std::to_string(s.missing) + "/" + std::to_string(used);
+  std::string hits;
+  for (int i = 0; i < 6; ++i)
+    if (s.missingHits[i] > 0) {
+      const std::string& value = i < 3 ? df.GlobalMissing[static_cast<std::size_t>(i)]
+                                       : f.FMissingValues[static_cast<std::size_t>(i - 3)];
+      hits += "  " + value + ": " + std::to_string(s.missingHits[i]);
+    }
+  if (!hits.empty()) missing += "  (" + core::Trim(hits) + ")";
+  L.push_back(Item("missing", missing));
+
+  // range
+  double lo = s.minimum == kMinStart ? 0 : s.minimum;
+  double hi = s.maximum == kMaxStart ? 0 : s.maximum;
+  if (type == core::ftInteger) {
+    L.push_back(Item("range", Printf("[%.0f ; %.0f]", std::round(lo), std::round(hi))));
+  } else if (type == core::ftFloat) {
+    auto fmt = [&](double v) { return core::Trim(Printf("%*.*f", f.FLength, f.FNumDecimals, v)); };
+    L.push_back(Item("range", "[" + fmt(lo) + " ; " + fmt(hi) + "]"));
+  } else if (core::IsDateType(type)) {
+    // Without any date the range stays "[0 ; 0]", as for numbers.
+    auto fmt = [&](double v, bool none) {
+      return none ? std::string("0") : core::DateValueToText(type, v);
+    };
+    L.push_back(Item("range", "[" + fmt(lo, s.minimum == kMinStart) + " ; " +
+                                  fmt(hi, s.maximum == kMaxStart) + "]"));
+  }
+  const std::size_t distinct = s.distinct.size();
+  L.push_back(Item("unique values", std::to_string(distinct)));
+
+  const bool plainType = type == core::ftBoolean || type == core::ftInteger ||
+                         (type == core::ftFloat && f.FNumDecimals == 0) || type == core::ftText ||
+                         type == core::ftUpperText || type == core::ftSoundex;
+  if (labels || (plainType && distinct < 16)) {
+    // Rows in the order of the stored (padded) texts.
+    struct TableRow {
+      std::string padded, value;
+      std::int64_t count;
+    };
+    std::vector<TableRow> rows;
+    std::size_t widest = 0;
+    for (const auto& entry : s.distinct.entries()) {
+      std::string value(s.distinct.text(entry));
+      std::string padded = value;
+      if (value != "." && padded.size() < f.FLength)
+        padded = IsNumberField(type) ? core::RightJustify(padded, f.FLength) : core::LeftJustify(padded, f.FLength);
+      widest = std::max(widest, value.size());
+      rows.push_back({std::move(padded), std::move(value), entry.count});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return LessIgnoringCase(a.padded, b.padded); });
+    int W = static_cast<int>(std::clamp<std::size_t>(widest, 6, 20));
+    L.push_back("");
+    L.push_back(Printf("     %18s:  %6s  %6s  %-*s  %s", "tabulation", "Freq.", "Pct.", W, "Value", "Label"));
+    for (const auto& row : rows) {
+      const std::string& value = row.value;
+      std::string shown = value.size() > 20 ? value.substr(0, 18) + ".." : value;
+      std::string text;
+      if (labels)
+        text = core::ValueToLabel(value, labels);
+      else if (type == core::ftBoolean)
+        text = value == "N" ? "No" : value == "Y" ? "Yes" : value == "." ? "missing" : "";
+      double pct = used > 0 ? 100.0 * static_cast<double>(row.count) / static_cast<double>(used) : 0;
+      L.push_back(Printf("     %18s  %6lld  %6s  %*s  %s", "", static_cast<long long>(row.count),
+                         Printf("%5.1f", pct).c_str(), W, shown.c_str(), text.c_str()));
+    }
+  } else if ((type == core::ftText || type == core::ftUpperText) && !s.examples.empty()) {
+    L.push_back("");
+    for (std::size_t i = 0; i < s.examples.size(); ++i)
+      L.push_back(Printf("      %18s  %s", i == 0 ? "Examples:" : "", s.examples[i].c_str()));
+  }
+
+  const bool spread = !labels && ((type == core::ftFloat && f.FNumDecimals > 0) ||
+                                   ((type == core::ftInteger || (type == core::ftFloat && f.FNumDecimals == 0)) &&
+                                    distinct > 10));
+  if (spread) {
+    L.push_back("");
+    const std::int64_t n = used - s.missing;
+    if (n <= 0 || s.numbers == 0) {
+      L.push_back(Item("mean", "n/a"));
+      L.push_back(Item("std. dev.", "n/a"));
+    } else {
+      // Population spread (divided by n), as the codebook has always shown it.
+      double sd = std::sqrt(std::max(0.0, s.m2 / static_cast<double>(s.numbers)));
+      L.push_back(Printf("     %18s:  %.4f", "mean", s.mean));
+      L.push_back(Printf("     %18s:  %.4f", "std. dev.", sd));
+    }
+  }
+  L.push_back("");
+  return L;
+}
+
+Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options) {
+  Report report;
+  checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, df);
+  bool checksApplied = checks.ok;
+  if (!checks.ok) {
+    checks::ClearChecks(df);
+    std::string question = core::Format(core::GetText(20800), {df.ChkFileName}) + "\r\r" +
+                           "If you choose to continue then information on checks and value labels will be "
+                           "excluded from the codebook." +
+                           "\r\r" + "Do you want to continue creating the codebook?";
+    if (core::WarningYesNo(ui, question) != core::mbYes) return report;
+  }
+
+  // The range: all records, or from/to with out-of-range ends pulled in.
+  std::int32_t from = 1, to = df.NumRecords;
+  if (!options.allRecords) {
+    from = exchange::IsWholeNumber(options.fromRecord) ? std::atoi(core::Trim(options.fromRecord).c_str()) : 1;
+    to = exchange::IsWholeNumber(options.toRecord) ? std::atoi(core::Trim(options.toRecord).c_str()) : df.NumRecords;
+    if (to < from || from < 1) from = 1;
+    if (to > df.NumRecords || to < 1) to = df.NumRecords;
+  }
+  // Data file order is the order of the field numbers, not of the fields' addresses.
+  std::vector<int> numbers;
+  for (int i : options.fields)
+    if (i >= 0 && static_cast<std::size_t>(i) < df.FieldList.size() &&
+        df.FieldList[static_cast<std::size_t>(i)]->Felttype != core::ftQuestion)
+      numbers.push_back(i);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<const core::TeField*> fields;
+  for (int i : numbers) fields.push_back(df.FieldList[static_cast<std::size_t>(i)].get());
+  std::vector<CodebookFieldStats> stats(fields.size());
+
+  exchange::RecordSelection selection;
+  selection.from = from;
+  selection.to = to;
+  selection.skipDeleted = true;
+  exchange::WalkTexts texts;
+  texts.progressCaption = "Creating codebook";
+  texts.stepText = [](std::int64_t i, std::int64_t total) {
+    return Printf("Reading record no. %lld of %lld", static_cast<long long>(i), static_cast<long long>(total));
+  };
+  texts.abortQuestion = "Abort codebook?";
+  exchange::WalkResult walk = exchange::WalkRecords(ui, df, selection, texts, [&] {
+    for (std::size_t i = 0; i < fields.size(); ++i) AddCodebookValue(df, *fields[i], fields[i]->FFieldText, stats[i]);
+  });
+  if (walk.status != exchange::WalkStatus::Completed) return report;
+  const std::int64_t used = walk.included;
+
+  std::vector<std::string> L;
+  L.push_back("CODEBOOK");
+  L.push_back("");
+  L.push_back(Head("Report generated", ReportTime(core::Now())));
+  L.push_back("");
+  L.push_back(Head(core::GetText(20811), df.RecFileName));
+  L.push_back(Head("File label:", df.FileLabel.empty() ? core::GetText(20604) : df.FileLabel));
+  L.push_back(Head("File date:", FileTimeText(df.RecFileName)));
+  std::string checkText = "No";
+  if (!checksApplied)
+    checkText = "Check file contains errors and is not applied";
+  else if (checks.found)
+    checkText = "Yes (Last revision " + FileTimeText(df.ChkFileName) + ")";
+  L.push_back(Head("Checks applied:", checkText));
+  L.push_back("");
+  std::string count = std::to_string(df.NumFields);
+  if (static_cast<int>(fields.size()) < df.NumFields)
+    count += "  " + Printf("(only %d is shown)", static_cast<int>(fields.size()));
+  L.push_back(Head("Number of fields:", count));
+  L.push_back("");
+  int digits = static_cast<int>(std::to_string(df.NumRecords).size());
+  auto counted = [&](const char* label, long long v) { return Printf("%-25s %*lld", label, digits, v); };
+  L.push_back(counted(core::GetText(20818).c_str(), df.NumRecords));
+  if (from != 1 || to != df.NumRecords)
+    L.push_back(Head("Included records:", std::to_string(from) + " - " + std::to_string(to)));
+  L.push_back(counted("Deleted records:", static_cast<long long>(to - from + 1) - used));
+  L.push_back(counted("Used in codebook:", used) + " records");
+  L.push_back("");
+
+  ui.progressBegin("Creating codebook", static_cast<long long>(fields.size()));
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    ui.progressStep(static_cast<long long>(i + 1),
+                    Printf("Writing field no. %d of %d", static_cast<int>(i + 1), static_cast<int>(fields.size())));
+    if (ui.cancelRequested() && core::WarningYesNo(ui, "Abort codebook?") == core::mbYes) {
+      ui.progressEnd();
+      return report;
+    }
+    std::vector<std::string> lines =
+        CodebookFieldLines(df, *fields[i], stats[i], used, options.codebookAllChecks, checksApplied);
+    L.insert(L.end(), lines.begin(), lines.end());
+  }
+  ui.progressEnd();
+  report.ok = true;
+  report.caption = core::Format("Codebook based on %s", {df.RecFileName});
+  report.text = JoinLines(L);
+  return report;
+}
+
+}  // namespace quendra::docs

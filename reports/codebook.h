@@ -1,0 +1,81 @@
+#pragma once
+// The codebook: a data file described field by field together with
+// statistics over its records (missing values, range, distinct values, a
+// frequency table or examples, mean and standard deviation).
+
+#include <cstdint>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "core/rec/datafile.h"
+#include "core/interaction.h"
+#include "reports/structure_report.h"
+#include "exchange/export_options.h"
+
+namespace quendra::docs {
+
+// Distinct texts with a count each: one block of text and a flat table of
+// hashes, so a field with a million different values is counted without a
+// node, a string and a cache miss or two for every value.
+class DistinctCounter {
+ public:
+  struct Entry {
+    std::uint64_t hash;
+    std::uint32_t offset, length;
+    std::int64_t count;
+  };
+  void add(std::string_view text);
+  std::size_t size() const { return entries_.size(); }
+  const std::vector<Entry>& entries() const { return entries_; }
+  std::string_view text(const Entry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
+
+ private:
+  void grow();
+  std::string arena_;
+  std::vector<Entry> entries_;
+  struct Slot {
+    std::uint32_t entry;  // 0 empty, else entry index + 1
+    std::uint32_t tag;    // high bits of the hash, so most misses never touch the entry
+  };
+  std::vector<Slot> slots_;
+};
+
+// What the codebook counts of one field over the records used.
+struct CodebookFieldStats {
+  std::int64_t missing = 0;  // empty values and numbers that cannot be read
+  double minimum = 1.7e308, maximum = -1.7e308;
+  std::int64_t numbers = 0;  // numeric values read (mean and spread over these)
+  double mean = 0, m2 = 0;   // running mean and sum of squared deviations
+  DistinctCounter distinct;  // trimmed values ("." for empty) with their counts
+  std::int64_t missingHits[6] = {};  // the three global, then the field's three missing values
+  std::vector<std::string> examples;  // first five non-empty text values
+  // The declared missing values (trimmed, and as numbers where they read as
+  // such), in the order of missingHits; taken from the field at the first value.
+  bool codesRead = false;
+  std::string codeTexts[6];
+  bool codeIsNumber[6] = {};
+  double codeNumbers[6] = {};
+};
+
+// Adds the trimmed stored value `value` of `field` to `stats`. A declared
+// missing value (the same text, or in a numeric field the same number) counts
+// a hit and a distinct value but stays out of the range, mean and spread.
+void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& field, const std::string& value,
+                      CodebookFieldStats& stats);
+
+// The lines describing one field (title, type, labels, checks, statistics,
+// then an empty line). `checksApplied` is false when the check file had errors.
+std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const core::TeField& field,
+                                            const CodebookFieldStats& stats, std::int64_t used,
+                                            bool allChecks, bool checksApplied);
+
+// Makes the codebook of the open data file `df` (opened with its password
+// when it has encrypted fields) for `options.fields` over the range of
+// `options` (deleted records left out), with all checks when
+// `options.codebookAllChecks`. Applies the check file first; when it has
+// errors, asks whether to go on without checks and labels (No: nothing).
+// A cancel at a progress step asks "Abort codebook?". Caption "Codebook based on %s".
+Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options);
+
+}  // namespace quendra::docs

@@ -1,0 +1,72 @@
+#pragma once
+// Double data entry: compares two data files keyed from the same forms,
+// record by record and field by field, and writes a report of every
+// difference. Records are paired by up to three key fields or by their order.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/rec/datafile.h"
+#include "core/interaction.h"
+
+namespace quendra::docs {
+
+constexpr int kMaxValidateKeys = 3;
+
+struct ValidateOptions {
+  bool ignoreDeleted = true;          // deleted records take no part
+  bool ignoreText = false;            // text fields (in both files) are not compared
+  bool ignoreCase = false;            // values (and keys) are upper-cased before comparing
+  bool reportTypeDifferences = false; // list common fields whose types differ
+  bool ignoreMissingInFile2 = false;  // records of file 1 without a partner are not reported
+  std::vector<std::string> keyFields; // at most three names of common fields; empty: by order
+};
+
+// A field that may serve as a key: a field of file 1, in its order, that file 2 has too.
+struct KeyCandidate {
+  std::string name;   // trimmed, as file 1 spells it
+  std::string label;  // file 1's variable label
+  bool keyInBoth = false;
+};
+
+// Both data files opened read-only with their check files applied, ready for
+// choosing keys and options. Closing it closes both files.
+class ValidateSession {
+ public:
+  // Opens the pair. Shows the reason and returns null when the open-files
+  // limit is reached, a file cannot be opened (or its password is not given),
+  // a file has no records, or a check file has errors.
+  static std::unique_ptr<ValidateSession> Open(core::Interaction& ui, const std::string& file1,
+                                               const std::string& file2);
+  ~ValidateSession();
+
+  const core::TDatafileInfo& file(int which) const { return *files_[which]; }
+  core::TDatafileInfo& file(int which) { return *files_[which]; }
+  std::vector<KeyCandidate> keyCandidates() const;
+
+ private:
+  ValidateSession() = default;
+  std::unique_ptr<core::TDatafileInfo> files_[2];
+};
+
+struct ValidateResult {
+  enum class Status { Done, Cancelled, Failed };
+  Status status = Status::Failed;
+  std::vector<std::string> lines;  // the report, Windows-1252, one entry a line
+  std::int64_t missingIn1 = 0, missingIn2 = 0;  // reported missing partners
+  std::int64_t commonRecords = 0, recordsWithDifferences = 0, fieldDifferences = 0;
+  int fieldsPerRecord = 0;
+  bool differ() const { return missingIn1 + missingIn2 + fieldDifferences > 0; }
+};
+
+// Compares the pair. Failed (after a message) for a key field that is not a
+// common field, more than three keys, no common field, a duplicate key in
+// either file, or a read error; Cancelled when the user stops it at a
+// progress step. Deleted records that are ignored have no key, so they are
+// never taken for duplicates.
+ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
+                                      const ValidateOptions& options);
+
+}  // namespace quendra::docs

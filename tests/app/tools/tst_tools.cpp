@@ -1,0 +1,130 @@
+// The Tools-menu flows: the rename grid checks names as they are typed, and
+// the flows hand the chosen files to the tools (dialogs answered by hooks).
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/common/qt_text.h"
+#include "app/tools/rename_fields_dialog.h"
+#include "app/common/select_files_form.h"
+#include "app/tools/tools_flows.h"
+#include "core/rec/rec_file.h"
+#include "core/text/texts.h"
+#include "tests/support/scripted_interaction.h"
+
+using namespace quendra;
+using quendra::testing::ScriptedInteraction;
+
+namespace {
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestTools : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  QString rec_;
+
+  void copyFixture(const char* name) {
+    QString target = dir_.filePath(QString::fromLatin1(name));
+    QFile::remove(target);
+    QVERIFY(QFile::copy(QStringLiteral(QUENDRA_FIXTURES "/tools/") + QString::fromLatin1(name), target));
+    QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
+
+  app::DocFlowContext context(ScriptedInteraction& ui) {
+    app::DocFlowContext c;
+    c.ui = &ui;
+    c.askDataFile = [this](const QString&, const QString&, const QString&) { return rec_; };
+    c.runDialog = [](QDialog& d) {
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    };
+    return c;
+  }
+
+ private slots:
+  void init() {
+    copyFixture("visits.rec");
+    copyFixture("visits.chk");
+    rec_ = dir_.filePath(QStringLiteral("visits.rec"));
+  }
+
+  void renameGridChecksAsTyped_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("message");
+    QTest::newRow("digit first") << 2 << "1AGE" << 23812;
+    QTest::newRow("too long") << 2 << "ABCDEFGHIJK" << 23810;
+    QTest::newRow("illegal") << 2 << "A_B" << 23814;
+    QTest::newRow("exists") << 2 << "name" << 23818;
+    QTest::newRow("fine") << 2 << "Years" << 0;
+  }
+  void renameGridChecksAsTyped() {
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(int, message);
+    ScriptedInteraction ui;
+    auto df = core::NewDataFileInfo();
+    df->RecFileName = app::PathFromQt(rec_);
+    QVERIFY(core::OpenDataFile(ui, *df));
+    app::RenameFieldsDialog dialog(*df);
+    dialog.grid()->item(row, 2)->setText(name);
+    auto* error = dialog.findChild<QLabel*>(QStringLiteral("renameError"));
+    QVERIFY(error);
+    std::string expected = message ? core::GetText(message) : std::string();
+    if (message == 23818) expected = core::Format(expected, {app::FromQt(name)});
+    QCOMPARE(app::FromQt(error->text()), expected);
+    dialog.accept();
+    QCOMPARE(dialog.result() == QDialog::Accepted, message == 0);
+  }
+
+  void renameFlowRenamesDataAndCheckFile() {
+    ScriptedInteraction ui;
+    app::DocFlowContext c = context(ui);
+    c.runDialog = [](QDialog& d) {
+      auto* grid = d.findChild<QTableWidget*>(QStringLiteral("renameGrid"));
+      grid->item(2, 2)->setText(QStringLiteral("Years"));
+      d.accept();
+      return d.result() == QDialog::Accepted;
+    };
+    QVERIFY(app::RenameFieldsCommand(c));
+    QVERIFY(Bytes(rec_).contains("\r\n#Years         1   3"));
+    QVERIFY(Bytes(dir_.filePath(QStringLiteral("visits.chk"))).contains("IF Years < 18 THEN"));
+    QVERIFY(QFile::exists(dir_.filePath(QStringLiteral("visits.old.rec"))));
+  }
+
+  void packFlowAsksAndPacks() {
+    ScriptedInteraction ui;
+    ui.answers = {core::mbOK, core::mbOK};
+    app::DocFlowContext c = context(ui);
+    const QByteArray before = Bytes(rec_);
+    QVERIFY(app::PackCommand(c));
+    QVERIFY(!Bytes(rec_).contains("Bob"));
+    QCOMPARE(Bytes(dir_.filePath(QStringLiteral("visits.old.rec"))), before);
+  }
+
+  void consistencyFlowShowsNothingWithoutAReportWindow() {
+    copyFixture("consistency.chk");
+    ScriptedInteraction ui;
+    app::DocFlowContext c = context(ui);
+    c.runSelectFiles = [this](app::TSelectFilesForm& form) {
+      form.setFirstName(rec_);
+      form.setSecondName(dir_.filePath(QStringLiteral("consistency.chk")));
+      return true;
+    };
+    QVERIFY(app::ConsistencyCommand(c));  // no editor hook: the report is made, not shown
+    QVERIFY(ui.messages.empty());
+  }
+};
+
+QTEST_MAIN(TestTools)
+#include "tst_tools.moc"
