@@ -8,6 +8,7 @@
 
 #include "core/crypto/crypto.h"
 #include "core/files/file_lock.h"
+#include "core/rec/rec_damage.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_stream.h"
 #include "core/text/texts.h"
@@ -218,7 +219,11 @@ HeaderMarks ReadHeaderMarks(const std::string& headerLine) {
   return marks;
 }
 
-bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
+namespace {
+
+// OpenDataFile, and without `countRecords` OpenDataFileLayout.
+bool OpenHeaderAndRecords(Interaction& ui, TDatafileInfo& df, bool countRecords, std::int32_t* badLine) {
+  if (badLine) *badLine = 0;
   const std::string& name = df.RecFileName;
   df.FieldList.clear();
   df.Lock.reset();
@@ -236,12 +241,16 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
 
   LineSource lines(*df.DataStream);
   std::string header;
-  if (!lines.Next(header)) return OpenFailed(ui, df, Format(GetText(20112), {name}));
+  auto badHeader = [&](std::int32_t line, const std::string& message) {
+    if (badLine) *badLine = line;
+    return OpenFailed(ui, df, message);
+  };
+  if (!lines.Next(header)) return badHeader(1, Format(GetText(20112), {name}));
   long fieldCount = 0;
   {
     std::size_t pos = 0;
     if (!ReadIntToken(header, pos, fieldCount) || fieldCount < 0)
-      return OpenFailed(ui, df, Format(GetText(20112), {name}));
+      return badHeader(1, Format(GetText(20112), {name}));
   }
   const HeaderMarks marks = ReadHeaderMarks(header);
   const bool vlab = marks.vlab;
@@ -259,10 +268,11 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
       auto f = std::make_unique<TeField>();
       int badType = 0;
       FieldLineResult r = lines.Next(line) ? ParseFieldLine(line, vlab, *f, badType) : FieldLineResult::Bad;
+      const auto line = static_cast<std::int32_t>(i + 1);
       if (r == FieldLineResult::Bad)
-        return OpenFailed(ui, df, Format(GetText(20116), {name, std::to_string(i + 1)}));
+        return badHeader(line, Format(GetText(20116), {name, std::to_string(i + 1)}));
       if (r == FieldLineResult::Unsupported)
-        return OpenFailed(ui, df, Format(GetText(20144), {name, FieldTypeName(badType)}));
+        return badHeader(line, Format(GetText(20144), {name, FieldTypeName(badType)}));
       fields.push_back(std::move(f));
     }
   }
@@ -304,15 +314,32 @@ bool OpenDataFile(Interaction& ui, TDatafileInfo& df) {
   df.CurRecord = NewRecord;
   df.CurRecDeleted = df.CurRecModified = df.DatafileModified = false;
 
+  if (!countRecords) {
+    df.NumRecords = 0;
+    return true;
+  }
   std::int64_t count = CountRecords(df);
   if (count < 0 || count > INT32_MAX) {
+    // Name the first damaged place, so the user knows what was lost and how
+    // to get the rest back.
+    const std::string where = DamageRefusalText(name, FindFirstDamage(df));
     df.FieldList.clear();
     df.Key.clear();
     df.HasCrypt = false;
-    return OpenFailed(ui, df, Format(GetText(20118), {name}));
+    return OpenFailed(ui, df, Format(GetText(20118), {name}) + where);
   }
   df.NumRecords = static_cast<std::int32_t>(count);
   return true;
+}
+
+}  // namespace
+
+bool OpenDataFile(Interaction& ui, TDatafileInfo& df) { return OpenHeaderAndRecords(ui, df, true, nullptr); }
+
+bool OpenDataFileLayout(Interaction& ui, TDatafileInfo& df, std::int32_t* headerLine) {
+  df.IsReadOnly = true;
+  df.SkipPassword = true;
+  return OpenHeaderAndRecords(ui, df, false, headerLine);
 }
 
 }  // namespace quendra::core

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/crypto/crypto.h"
+#include "core/rec/rec_damage.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
@@ -215,7 +216,9 @@ TEST(RecFile, CountsRecordsWithAndWithoutLineEndsAndMark) {
     EXPECT_EQ(opened, c.records >= 0);
     if (!opened) {
       ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_EQ(ui.messages[0].text, Format(GetText(20118), {path}));
+      // The broken record is the second: its bytes end in its first line.
+      const DamagePlace cut{DamageKind::CutShort, 2, 0, static_cast<std::int64_t>(kSmallHeader.size()) + 6};
+      EXPECT_EQ(ui.messages[0].text, Format(GetText(20118), {path}) + DamageRefusalText(path, cut));
       EXPECT_TRUE(df->FieldList.empty());
       EXPECT_FALSE(df->DataStream);
       continue;
@@ -275,6 +278,8 @@ TEST(RecFile, MalformedFilesGiveTheirMessageAndNothingHalfRead) {
     EXPECT_FALSE(OpenDataFile(ui, *df));
     std::string expected = c.detail.empty() ? Format(GetText(c.text), {path})
                                             : Format(GetText(c.text), {path, c.detail});
+    if (c.text == 20118)  // the refusal names where the records stop being whole
+      expected += DamageRefusalText(path, {DamageKind::CutShort, 2, 0, static_cast<std::int64_t>(c.bytes.size()) - 1});
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, expected);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Error);
