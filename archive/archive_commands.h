@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive/zip_writer.h"
-#include "core/interaction.h"
 #include "core/crypto/secret.h"
+#include "core/interaction.h"
 
 namespace quendra::archive {
 

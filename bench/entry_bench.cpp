@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "bench/bench_data.h"
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_sample.h"
-#include "bench/bench_data.h"
 #include "entry/entry_session.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/tools/make_datafile.h"
 #include "core/qes/qes_parser.h"
 #include "core/rec/rec_file.h"
+#include "core/tools/make_datafile.h"
 #include "core/tools/revise.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "bench/bench_data.h"
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_sample.h"
-#include "bench/bench_data.h"
 
 namespace {
 

@@ -9,9 +9,9 @@ cli="$dir/cli/quendra-cli"
 [ -x "$cli" ] || { echo "reports_vs_wc: $cli not built" >&2; exit 2; }
 work=${TMPDIR:-/tmp}/quendra-bench
 mkdir -p "$work"
-first="$work/docs-million.rec"
+first="$work/reports-million.rec"
 [ -f "$first" ] || "$cli" sample 1000000 "$first" --seed 1 --keys >/dev/null
-second="$work/docs-million-2.rec"
+second="$work/reports-million-2.rec"
 if [ ! -f "$second" ]; then
   cp "$first" "$second"
   [ -f "${first%.rec}.chk" ] && cp "${first%.rec}.chk" "${second%.rec}.chk"

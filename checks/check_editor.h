@@ -10,8 +10,8 @@
 
 #include "checks/check_file_save.h"
 #include "checks/label_text.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::checks {
 

@@ -12,8 +12,8 @@
 #include "checks/check_cmd.h"
 #include "checks/check_file_data.h"
 #include "checks/parser.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::checks {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::checks {
 

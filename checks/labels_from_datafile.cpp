@@ -5,9 +5,9 @@
 
 #include "checks/apply_checks.h"
 #include "checks/reader_util.h"
-#include "core/rec/datafile.h"
 #include "core/error.h"
 #include "core/index/key_index.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 

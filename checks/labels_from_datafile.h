@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/rec/field.h"
 #include "core/interaction.h"
+#include "core/rec/field.h"
 
 namespace quendra::checks {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/tools/compress.h"
 
 namespace quendra::checks {

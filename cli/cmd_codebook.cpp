@@ -41,7 +41,7 @@ int RunCodebook(const std::vector<std::string>& args) {
   }
   if (!chosen.empty()) o.fields = chosen;
 
-  docs::Report r = docs::MakeCodebook(ui, *df, o);
+  reports::Report r = reports::MakeCodebook(ui, *df, o);
   if (!r.ok) return kExitFailure;
   std::string out;
   for (std::size_t from = 0; from < r.text.size();) {

@@ -4,8 +4,8 @@
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
 #include "core/text/codepage.h"
-#include "core/tools/make_datafile.h"
 #include "core/tools/file_tools.h"
+#include "core/tools/make_datafile.h"
 
 namespace quendra::cli {
 namespace {

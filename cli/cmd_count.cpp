@@ -15,10 +15,10 @@ int RunCount(const std::vector<std::string>& args) {
   ParsedArgs p = ParseArgs(args, {}, {});
   if (!p.error.empty()) return UsageError("count", p.error);
   if (p.positional.size() < 2) return UsageError("count", "give a field and at least one data file");
-  if (p.positional.size() > 1 + static_cast<std::size_t>(docs::kMaxCountFiles))
+  if (p.positional.size() > 1 + static_cast<std::size_t>(reports::kMaxCountFiles))
     return UsageError("count", "at most 10 data files can be counted at the same time");
   TerminalInteraction ui;
-  docs::CountFileList list;
+  reports::CountFileList list;
   std::string names;
   for (std::size_t i = 1; i < p.positional.size(); ++i) {
     if (p.positional[i].find(',') != std::string::npos)
@@ -38,8 +38,8 @@ int RunCount(const std::vector<std::string>& args) {
                                 : "error: the field " + field + " is not in every data file");
     return kExitFailure;
   }
-  docs::CountResult r = docs::CountRecordsByField(ui, list.files(), field);
-  if (r.status != docs::CountResult::Status::Done) return kExitFailure;
+  reports::CountResult r = reports::CountRecordsByField(ui, list.files(), field);
+  if (r.status != reports::CountResult::Status::Done) return kExitFailure;
   std::string out;
   for (const auto& line : r.lines) out += line + "\n";
   PrintOut(out);

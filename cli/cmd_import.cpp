@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/import_text.h"
 #include "cli/import_native.h"
+#include "cli/import_text.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
 #include "core/text/texts.h"

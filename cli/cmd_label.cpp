@@ -3,11 +3,11 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
-#include "core/text/codepage.h"
 #include "core/interaction.h"
-#include "core/tools/make_datafile.h"
+#include "core/text/codepage.h"
 #include "core/text/texts.h"
 #include "core/tools/file_tools.h"
+#include "core/tools/make_datafile.h"
 
 namespace quendra::cli {
 namespace {

@@ -7,8 +7,8 @@
 #include "cli/options.h"
 #include "cli/record_options.h"
 #include "cli/terminal_interaction.h"
-#include "reports/list_data.h"
 #include "exchange/export_validation.h"
+#include "reports/list_data.h"
 
 namespace quendra::cli {
 
@@ -47,7 +47,7 @@ int RunList(const std::vector<std::string>& args) {
   if (!ApplyRecordSelection("list", p, *df, options)) return kExitFailure;
   if (!exchange::ValidateExport(ui, exchange::ExportKind::ListData, *df, options).ok)
     return kExitFailure;
-  const docs::Report report = docs::ListData(ui, *df, options);
+  const reports::Report report = reports::ListData(ui, *df, options);
   if (!report.ok) return kExitFailure;
   PrintOut(ReportForTerminal(report.text));
   return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;

@@ -4,8 +4,8 @@
 #include "cli/command.h"
 #include "cli/datafile_open.h"
 #include "cli/options.h"
-#include "core/text/codepage.h"
 #include "core/index/key_index.h"
+#include "core/text/codepage.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 

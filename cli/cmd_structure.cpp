@@ -25,7 +25,7 @@ int RunStructure(const std::vector<std::string>& args) {
   if (!p.error.empty()) return UsageError("structure", p.error);
   if (p.positional.size() != 1) return UsageError("structure", "give one data file");
   TerminalInteraction ui;
-  const docs::Report report = docs::DataFileStructure(ui, p.positional[0]);
+  const reports::Report report = reports::DataFileStructure(ui, p.positional[0]);
   if (!report.ok) return kExitFailure;
   PrintOut(ReportForTerminal(report.text));
   return std::fflush(stdout) == 0 ? kExitDone : kExitFailure;

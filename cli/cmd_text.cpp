@@ -4,8 +4,8 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
-#include "core/text/texts.h"
 #include "cli/terminal_interaction.h"
+#include "core/text/texts.h"
 
 namespace quendra::cli {
 namespace {

@@ -16,7 +16,7 @@ int RunValidate(const std::vector<std::string>& args) {
                            {"--key"});
   if (!p.error.empty()) return UsageError("validate", p.error);
   if (p.positional.size() != 2) return UsageError("validate", "give two data files");
-  docs::ValidateOptions o;
+  reports::ValidateOptions o;
   o.ignoreDeleted = !p.has("--keep-deleted");
   o.ignoreText = p.has("--ignore-text");
   o.ignoreCase = p.has("--ignore-case");
@@ -28,15 +28,15 @@ int RunValidate(const std::vector<std::string>& args) {
     if (!field) return kExitFailure;
     o.keyFields.push_back(*field);
   }
-  if (o.keyFields.size() > static_cast<std::size_t>(docs::kMaxValidateKeys))
+  if (o.keyFields.size() > static_cast<std::size_t>(reports::kMaxValidateKeys))
     return UsageError("validate", "at most 3 key fields can be given");
 
   InstallInterruptHandler();
   TerminalInteraction ui;
-  auto session = docs::ValidateSession::Open(ui, p.positional[0], p.positional[1]);
+  auto session = reports::ValidateSession::Open(ui, p.positional[0], p.positional[1]);
   if (!session) return kExitFailure;
-  docs::ValidateResult r = docs::ValidateDuplicateFiles(ui, *session, o);
-  if (r.status != docs::ValidateResult::Status::Done) return kExitFailure;
+  reports::ValidateResult r = reports::ValidateDuplicateFiles(ui, *session, o);
+  if (r.status != reports::ValidateResult::Status::Done) return kExitFailure;
   std::string out;
   for (const auto& line : r.lines) out += line + "\n";
   PrintOut(out);

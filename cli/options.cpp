@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "cli/command.h"
-#include "core/text/codepage.h"
 #include "core/rec/field.h"
+#include "core/text/codepage.h"
 
 namespace quendra::cli {
 

@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::entry {
 

@@ -3,9 +3,9 @@
 // stores only the questionnaire positions, so the form is laid out again from
 // the questionnaire text that the fields give back, in the form's font.
 
-#include "core/rec/datafile.h"
 #include "core/qes/qes_parser.h"
 #include "core/qes/text_measure.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::entry {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "checks/check_cmd.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "entry/command_executor.h"
 #include "entry/entry_session.h"
 #include "entry/relate_member.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "core/interaction.h"
 #include "core/rec/datafile.h"
 #include "core/rec/field.h"
-#include "core/interaction.h"
 #include "exchange/export_options.h"
 #include "exchange/record_walk.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "exchange/export_options.h"
 
 namespace quendra::exchange {

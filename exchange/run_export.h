@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "exchange/export_options.h"
 
 namespace quendra::exchange {

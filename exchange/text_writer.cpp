@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/text/codepage.h"
 #include "core/rec/field.h"
+#include "core/text/codepage.h"
 #include "core/values/values.h"
 
 namespace quendra::exchange {

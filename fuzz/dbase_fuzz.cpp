@@ -12,9 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/error.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "exchange/dbase/dbase_reader.h"
 

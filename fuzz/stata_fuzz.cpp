@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "checks/apply_checks.h"
-#include "core/rec/datafile.h"
 #include "core/error.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "exchange/export_error.h"
 #include "exchange/stata/stata_reader.h"

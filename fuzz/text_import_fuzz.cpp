@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/rec/datafile.h"
 #include "core/error.h"
 #include "core/interaction.h"
-#include "core/rec/rec_file.h"
 #include "core/qes/text_measure.h"
+#include "core/rec/datafile.h"
+#include "core/rec/rec_file.h"
 #include "core/values/values.h"
 #include "exchange/text_import/text_import.h"
 

@@ -9,11 +9,11 @@
 #include "core/rec/field.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
+#include "exchange/record_walk.h"
 #include "reports/report_line_format.h"
 #include "reports/report_text.h"
-#include "exchange/record_walk.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 namespace {
 
@@ -438,4 +438,4 @@ Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchan
   return report;
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
-#include "reports/structure_report.h"
+#include "core/rec/datafile.h"
 #include "exchange/export_options.h"
+#include "reports/structure_report.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 // Distinct texts with a count each: one block of text and a flat table of
 // hashes, so a field with a million different values is counted without a
@@ -78,4 +78,4 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
 // A cancel at a progress step asks "Abort codebook?". Caption "Codebook based on %s".
 Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <unordered_map>
 
-#include "core/rec/datafile.h"
 #include "core/error.h"
+#include "core/rec/datafile.h"
 #include "core/rec/field.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
@@ -14,7 +14,7 @@
 #include "core/values/values.h"
 #include "reports/report_line_format.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 namespace {
 
@@ -250,4 +250,4 @@ CountResult CountRecordsByField(core::Interaction& ui, const std::vector<std::st
   return result;
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

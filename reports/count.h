@@ -7,7 +7,7 @@
 
 #include "core/interaction.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 constexpr int kMaxCountFiles = 10;
 
@@ -49,4 +49,4 @@ struct CountResult {
 CountResult CountRecordsByField(core::Interaction& ui, const std::vector<std::string>& files,
                                 const std::string& field);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -6,11 +6,11 @@
 #include "core/clock.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
-#include "reports/report_text.h"
 #include "exchange/export_validation.h"
 #include "exchange/record_walk.h"
+#include "reports/report_text.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 bool IsMissingIn(const std::string& value, const std::array<std::string, 3>& codes) {
@@ -123,4 +123,4 @@ Report ListData(core::Interaction& ui, core::TDatafileInfo& df, const exchange::
   return report;
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

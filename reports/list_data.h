@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
-#include "reports/structure_report.h"
+#include "core/rec/datafile.h"
 #include "exchange/export_options.h"
+#include "reports/structure_report.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 // The text shown for a field's current value: "." when empty; with
 // `useLabels`, the value label (or "." when the value has none) for a field
@@ -33,4 +33,4 @@ void AppendObservation(std::vector<std::string>& out, const core::TDatafileInfo&
 // Returns ok false when stopped or failed (the reason was shown).
 Report ListData(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

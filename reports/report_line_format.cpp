@@ -11,7 +11,7 @@
 #include "core/rec/rec_file.h"
 #include "reports/report_text.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 std::string Printf(const char* format, ...) {
   char small[256];
@@ -90,4 +90,4 @@ void SliceValue(const char* record, const FieldSlice& slice, std::string& out,
   }
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

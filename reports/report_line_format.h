@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/rec/datafile.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 // printf into a std::string ("%5.2f" and the like; the C locale's "." is the decimal mark).
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -37,4 +37,4 @@ inline bool RecordDeleted(const core::TDatafileInfo& df, const char* record) {
   return df.RecLength >= 3 && record[df.RecLength - 3] == '?';
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

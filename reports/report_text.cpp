@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 std::string PadRight(const std::string& text, int width) {
   if (static_cast<int>(text.size()) >= width) return text;
@@ -66,4 +66,4 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -8,7 +8,7 @@
 
 #include "core/clock.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 // `text` padded with blanks to `width` on the right ("%-Ns"); never cut.
 std::string PadRight(const std::string& text, int width);
@@ -29,4 +29,4 @@ core::DateTime LocalDateTime(std::time_t t);
 // The lines joined with CR LF after each, as the editor and files take them.
 std::string JoinLines(const std::vector<std::string>& lines);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -13,7 +13,7 @@
 #include "core/values/values.h"
 #include "reports/report_text.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 constexpr int kBlockLines = 25;
@@ -211,4 +211,4 @@ Report DataFileStructure(core::Interaction& ui, const std::string& path) {
   return report;
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

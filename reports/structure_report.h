@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 // What the listing says about the files, besides the fields.
 struct StructureFacts {
@@ -37,4 +37,4 @@ struct Report {
 // Failures to open are shown through `ui`. Caption: 25760 with the full name.
 Report DataFileStructure(core::Interaction& ui, const std::string& path);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

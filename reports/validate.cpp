@@ -15,7 +15,7 @@
 #include "reports/report_line_format.h"
 #include "reports/report_text.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 using core::TDatafileInfo;
 
@@ -615,4 +615,4 @@ ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& se
   }
 }
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 
 constexpr int kMaxValidateKeys = 3;
 
@@ -69,4 +69,4 @@ struct ValidateResult {
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
                                       const ValidateOptions& options);
 
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "app/checks/check_editor_window.h"
-#include "app/form/data_form_window.h"
-#include "app/editor/editor_window.h"
 #include "app/common/qt_text.h"
+#include "app/editor/editor_window.h"
+#include "app/form/data_form_window.h"
 #include "checks/apply_checks.h"
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 

@@ -18,10 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/form/data_form_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
 #include "app/common/value_label_editor.h"
+#include "app/form/data_form_window.h"
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
 #include "core/interaction.h"

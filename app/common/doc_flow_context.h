@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/common/main_window_hooks.h"
+
 namespace quendra::core {
 class Interaction;
 }
@@ -34,6 +36,8 @@ struct DocFlowContext {
   std::function<EditorWindow*()> newEditor;
   // Shows a new child window of the main window (the data viewer); unset: a window of its own.
   std::function<void(QWidget*)> addChild;
+  // What such a child window may ask of the main window.
+  MainWindowHooks main;
   // Shows the two-file dialog; true after OK. Unset: shown modally.
   std::function<bool(TSelectFilesForm&)> runSelectFiles;
   // Shows one of the flows' own dialogs; true after OK. Unset: shown modally.

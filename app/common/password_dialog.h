@@ -4,8 +4,8 @@
 
 #include <QDialog>
 
-#include "core/interaction.h"
 #include "core/crypto/secret.h"
+#include "core/interaction.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "app/exchange/export_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
+#include "app/exchange/export_form.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -42,7 +42,7 @@ bool CodebookCommand(DocFlowContext& context) {
   if (!context.run(form)) return false;
   const exchange::ExportOptions options = form.options();
   if (context.settings) context.settings->showAllChecks = options.codebookAllChecks;
-  const docs::Report report = docs::MakeCodebook(ui, *df, options);
+  const reports::Report report = reports::MakeCodebook(ui, *df, options);
   if (!report.ok) return false;
   ShowDocReport(context, ToQt(report.caption), report.text);
   return true;

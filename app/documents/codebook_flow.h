@@ -1,6 +1,6 @@
 #pragma once
 // "Codebook": choose and open a data file, the export dialog in its codebook mode, then
-// docs::MakeCodebook and the report in an editor window.
+// reports::MakeCodebook and the report in an editor window.
 
 #include "app/common/doc_flow_context.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// "Count Records": the count dialog, then docs::CountRecordsByField and its
+// "Count Records": the count dialog, then reports::CountRecordsByField and its
 // table in an editor window captioned "Count values".
 
 #include "app/common/doc_flow_context.h"

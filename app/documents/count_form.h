@@ -20,7 +20,7 @@ class TCountForm : public QDialog {
   TCountForm(core::Interaction& ui, const QString& startFolder,
              std::function<QStringList(const QString& folder)> browse, QWidget* parent = nullptr);
 
-  const docs::CountFileList& files() const { return files_; }
+  const reports::CountFileList& files() const { return files_; }
   QString field() const;  // the field chosen, upper-case
 
   void addTyped();             // "Add to list": the names in the file name box
@@ -31,7 +31,7 @@ class TCountForm : public QDialog {
   void refresh();
 
   core::Interaction& ui_;
-  docs::CountFileList files_;
+  reports::CountFileList files_;
   QString folder_;
   std::function<QStringList(const QString&)> browse_;
   QLineEdit* names_;

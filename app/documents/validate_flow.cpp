@@ -2,10 +2,10 @@
 
 #include <QFileInfo>
 
-#include "app/editor/editor_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/select_files_form.h"
 #include "app/documents/validate_form.h"
+#include "app/editor/editor_window.h"
 #include "core/rec/datafile.h"
 #include "core/text/texts.h"
 #include "reports/report_text.h"
@@ -58,13 +58,13 @@ bool ValidateCommand(DocFlowContext& context) {
     context.addRecentFile(PathFromQt(second));
   }
 
-  auto session = docs::ValidateSession::Open(ui, PathFromQt(first), PathFromQt(second));
+  auto session = reports::ValidateSession::Open(ui, PathFromQt(first), PathFromQt(second));
   if (!session) return false;
   TValDupForm options(ui, *session, context.parent);
   if (!context.run(options)) return false;
-  const docs::ValidateResult result = docs::ValidateDuplicateFiles(ui, *session, options.options());
-  if (result.status != docs::ValidateResult::Status::Done) return false;
-  ShowDocReport(context, QStringLiteral("Validation report"), docs::JoinLines(result.lines));
+  const reports::ValidateResult result = reports::ValidateDuplicateFiles(ui, *session, options.options());
+  if (result.status != reports::ValidateResult::Status::Done) return false;
+  ShowDocReport(context, QStringLiteral("Validation report"), reports::JoinLines(result.lines));
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // "Validate Duplicate Files": the file pair, the validate dialog, then the
-// comparison (docs::ValidateDuplicateFiles) and its report in an editor window.
+// comparison (reports::ValidateDuplicateFiles) and its report in an editor window.
 
 #include "app/common/doc_flow_context.h"
 

@@ -66,7 +66,7 @@ class PictureAfterName : public QStyledItemDelegate {
 
 }  // namespace
 
-TValDupForm::TValDupForm(core::Interaction& ui, const docs::ValidateSession& session, QWidget* parent)
+TValDupForm::TValDupForm(core::Interaction& ui, const reports::ValidateSession& session, QWidget* parent)
     : QDialog(parent), ui_(ui), candidates_(session.keyCandidates()) {
   setObjectName(QStringLiteral("TValDupForm"));
   setWindowTitle(QStringLiteral("Validate duplicate data files"));
@@ -77,7 +77,7 @@ TValDupForm::TValDupForm(core::Interaction& ui, const docs::ValidateSession& ses
   layout->addLayout(files);
 
   auto* middle = new QHBoxLayout;
-  auto* keyBox = new QGroupBox(QStringLiteral("&Key fields (max. %1)").arg(docs::kMaxValidateKeys), this);
+  auto* keyBox = new QGroupBox(QStringLiteral("&Key fields (max. %1)").arg(reports::kMaxValidateKeys), this);
   auto* keyLayout = new QVBoxLayout(keyBox);
   keys_ = new QListWidget(keyBox);
   keys_->setObjectName(QStringLiteral("KeyList"));
@@ -132,10 +132,10 @@ void TValDupForm::itemChanged(QListWidgetItem* item) {
   auto it = std::find(tickOrder_.begin(), tickOrder_.end(), row);
   if (item->checkState() == Qt::Checked) {
     if (it != tickOrder_.end()) return;
-    if (static_cast<int>(tickOrder_.size()) >= docs::kMaxValidateKeys) {
+    if (static_cast<int>(tickOrder_.size()) >= reports::kMaxValidateKeys) {
       QSignalBlocker block(keys_);
       item->setCheckState(Qt::Unchecked);
-      core::ErrorMsg(ui_, core::Format("A maximum of %d can be selected.", {std::to_string(docs::kMaxValidateKeys)}));
+      core::ErrorMsg(ui_, core::Format("A maximum of %d can be selected.", {std::to_string(reports::kMaxValidateKeys)}));
       return;
     }
     tickOrder_.push_back(row);
@@ -150,8 +150,8 @@ void TValDupForm::showField(QListWidgetItem* item) {
   hint_->setText(ToQt(c.name) + QStringLiteral(": ") + ToQt(c.label));
 }
 
-docs::ValidateOptions TValDupForm::options() const {
-  docs::ValidateOptions o;
+reports::ValidateOptions TValDupForm::options() const {
+  reports::ValidateOptions o;
   o.ignoreDeleted = ignoreDeleted_->isChecked();
   o.ignoreText = ignoreText_->isChecked();
   o.ignoreCase = ignoreCase_->isChecked();

@@ -18,16 +18,16 @@ namespace quendra::app {
 class TValDupForm : public QDialog {
   Q_OBJECT
  public:
-  TValDupForm(core::Interaction& ui, const docs::ValidateSession& session, QWidget* parent = nullptr);
+  TValDupForm(core::Interaction& ui, const reports::ValidateSession& session, QWidget* parent = nullptr);
   // The options as ticked, keys in the order they were ticked.
-  docs::ValidateOptions options() const;
+  reports::ValidateOptions options() const;
 
  private:
   void itemChanged(QListWidgetItem* item);
   void showField(QListWidgetItem* item);
 
   core::Interaction& ui_;
-  std::vector<docs::KeyCandidate> candidates_;
+  std::vector<reports::KeyCandidate> candidates_;
   std::vector<int> tickOrder_;
   QListWidget* keys_;
   QLabel* hint_;

@@ -1,6 +1,6 @@
 #pragma once
 // What all editor windows share: the settings they read and the program-wide
-// editor state (auto-indent, code writer, the editor the pick list writes to).
+// editor state (auto-indent, code writer, the editor text the pick list writes to).
 
 #include <QColor>
 #include <QFont>
@@ -12,7 +12,7 @@
 
 namespace quendra::app {
 
-class EditorWindow;
+class EditorTextEdit;
 
 // Editor settings, filled by the main window from the settings file.
 struct EditorSettings {
@@ -32,7 +32,7 @@ struct EditorState {
   bool codeWriterOn = false;
   CodeWriter codeWriter;               // keeps the begun-bracket flag across editors
   int untitledCount = 0;               // editor windows made since start
-  QPointer<EditorWindow> lastFocused;  // where the field pick list inserts
+  QPointer<EditorTextEdit> lastFocused;  // the editor text the field pick list inserts into
   // Hooks of the main window; unset hooks do nothing.
   std::function<void(const std::string& path)> addRecentFile;
   std::function<void(const QString& text, bool alert)> showStatus;

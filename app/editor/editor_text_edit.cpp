@@ -6,9 +6,9 @@
 #include <QMimeData>
 #include <QTextBlock>
 
+#include "app/common/qt_text.h"
 #include "app/editor/editor_file.h"
 #include "app/editor/editor_state.h"
-#include "app/common/qt_text.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"
 

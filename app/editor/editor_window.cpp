@@ -15,13 +15,13 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "app/editor/code_writer.h"
 #include "app/editor/editor_file.h"
 #include "app/editor/editor_find.h"
 #include "app/editor/editor_state.h"
 #include "app/editor/editor_text_edit.h"
 #include "app/editor/pick_list.h"
-#include "app/common/qt_text.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"
 
@@ -79,12 +79,12 @@ EditorWindow::EditorWindow(core::Interaction& ui, QWidget* parent)
   connect(edit_, &QPlainTextEdit::selectionChanged, this, &EditorWindow::updateStatus);
   connect(edit_, &QPlainTextEdit::copyAvailable, this, &EditorWindow::copyAvailable);
   connect(edit_, &EditorTextEdit::focusReceived, this, [this] {
-    Editors().lastFocused = this;
+    Editors().lastFocused = edit_;
     updateStatus();
   });
   connect(edit_->document(), &QTextDocument::modificationChanged, this,
           [this](bool modified) { setWindowModified(modified); });
-  Editors().lastFocused = this;
+  Editors().lastFocused = edit_;
   applyFont();
 }
 

@@ -5,16 +5,16 @@
 #include <QLocale>
 #include <QMdiSubWindow>
 
-#include "app/editor/editor_text_edit.h"
-#include "app/editor/editor_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/qt_text_measure.h"
 #include "app/common/select_files_form.h"
-#include "core/rec/datafile.h"
+#include "app/editor/editor_text_edit.h"
+#include "app/editor/editor_window.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
+#include "core/text/texts.h"
 #include "core/tools/make_datafile.h"
 #include "core/tools/revise.h"
-#include "core/text/texts.h"
 
 namespace quendra::app {
 namespace {

@@ -14,10 +14,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/common/qt_text.h"
 #include "app/editor/editor_state.h"
 #include "app/editor/editor_text_edit.h"
-#include "app/editor/editor_window.h"
-#include "app/common/qt_text.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"
 
@@ -198,9 +197,9 @@ void FieldPickList::refresh() {
 
 bool FieldPickList::insertCode() {
   const PickResult r = currentCode();
-  EditorWindow* editor = Editors().lastFocused;
+  EditorTextEdit* editor = Editors().lastFocused;
   if (r.code.empty() || !editor) return false;
-  editor->textEdit()->insertCode(ToQt(r.code));
+  editor->insertCode(ToQt(r.code));
   editor->activateWindow();
   editor->setFocus();
   return true;
@@ -211,7 +210,7 @@ void FieldPickList::showList() {
   refresh();
   if (!placed_) {
     // First showing: top right of the window being edited, clear of the text's start.
-    if (EditorWindow* editor = Editors().lastFocused) {
+    if (EditorTextEdit* editor = Editors().lastFocused) {
       const QRect frame = editor->window()->frameGeometry();
       adjustSize();
       move(frame.right() - width() - 40, frame.top() + 120);

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 
 #include "app/common/doc_flow_context.h"
-#include "app/exchange/merge_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/select_files_form.h"
+#include "app/exchange/merge_form.h"
 #include "checks/apply_checks.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"

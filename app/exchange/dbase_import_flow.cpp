@@ -3,9 +3,9 @@
 #include <QFileInfo>
 
 #include "app/common/doc_flow_context.h"
-#include "app/exchange/import_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
+#include "app/exchange/import_form.h"
 #include "exchange/dbase/dbase_reader.h"
 
 namespace quendra::app {

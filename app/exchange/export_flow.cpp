@@ -3,18 +3,18 @@
 #include <QAction>
 #include <QFileInfo>
 
+#include "app/common/qt_text.h"
+#include "app/common/settings.h"
 #include "app/editor/editor_text_edit.h"
 #include "app/editor/editor_window.h"
 #include "app/exchange/export_form.h"
-#include "app/common/qt_text.h"
-#include "app/common/settings.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "exchange/run_export.h"
 #include "reports/list_data.h"
 #include "reports/structure_report.h"
-#include "exchange/run_export.h"
 
 namespace quendra::app {
 namespace {
@@ -150,7 +150,7 @@ bool StructureCommand(ExportFlowContext& context) {
   const QString path = AskDataFile(context);
   if (path.isEmpty()) return false;
   AddRecent(context, path);
-  const docs::Report report = docs::DataFileStructure(ui, PathFromQt(path));
+  const reports::Report report = reports::DataFileStructure(ui, PathFromQt(path));
   if (!report.ok) return false;
   return ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, false) != nullptr;
 }
@@ -173,7 +173,7 @@ bool ListDataCommand(ExportFlowContext& context) {
     s->ldLabels = options.listLabels;
     s->ldSkip = options.skipDeleted;
   }
-  const docs::Report report = docs::ListData(ui, *df, options);
+  const reports::Report report = reports::ListData(ui, *df, options);
   if (!report.ok) return false;
   return ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, true) != nullptr;
 }

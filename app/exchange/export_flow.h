@@ -2,7 +2,7 @@
 // The window side of the export commands and of the two reports that share
 // their record selection: "File Structure" and "List Data". Each asks for a
 // data file, shows the export dialog in the matching mode, and hands the
-// work to exchange::RunExport or to the report builders of docs/; reports
+// work to exchange::RunExport or to the report builders of reports/; reports
 // appear in editor windows.
 
 #include <QList>

@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 #include "app/common/qt_text.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 #include "exchange/export_validation.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/common/doc_flow_context.h"
-#include "app/exchange/import_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
+#include "app/exchange/import_form.h"
 #include "core/interaction.h"
 #include "exchange/readstat/readstat_reader.h"
 #include "exchange/stata/stata_format.h"

@@ -4,11 +4,11 @@
 #include <QFont>
 
 #include "app/common/doc_flow_context.h"
-#include "app/editor/editor_window.h"
-#include "app/exchange/import_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/qt_text_measure.h"
 #include "app/common/settings.h"
+#include "app/editor/editor_window.h"
+#include "app/exchange/import_form.h"
 #include "exchange/text_import/text_import.h"
 
 namespace quendra::app {

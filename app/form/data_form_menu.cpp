@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "app/form/data_form_window.h"
 #include "app/common/qt_text.h"
+#include "app/form/form_access.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 QString Plain(QString caption) { return caption.remove(QLatin1Char('&')); }
 
-QMenu* NewMenu(DataFormWindow& form, int number) {
-  auto* menu = new QMenu(Tr(number), &form);
+QMenu* NewMenu(FormAccess& form, int number) {
+  auto* menu = new QMenu(Tr(number), &form.formWidget());
   menu->setObjectName(QStringLiteral("formMenu%1").arg(number));
   return menu;
 }
@@ -45,20 +45,20 @@ QAction* DataFormMenus::actionForKey(const QKeyEvent* key) const {
   return nullptr;
 }
 
-DataFormMenus BuildDataFormMenus(DataFormWindow& form, entry::FormMode mode) {
+DataFormMenus BuildDataFormMenus(FormAccess& form, entry::FormMode mode) {
   DataFormMenus m;
   auto item = [&](QMenu* menu, int number, std::function<void()> handler,
                   const QKeySequence& shortcut = QKeySequence()) {
     QAction* action = m.actions.value(number);
     if (action == nullptr) {
-      action = new QAction(Tr(number), &form);
+      action = new QAction(Tr(number), &form.formWidget());
       action->setObjectName(QStringLiteral("formAction%1").arg(number));
       action->setShortcut(shortcut);
       // Shown in the menu only: the form's key handling runs the command.
       action->setShortcutContext(Qt::WidgetShortcut);
       if (!handler)
         handler = [&form, number] { core::InfoMsg(form.interaction(), NotAvailableText(number)); };
-      QObject::connect(action, &QAction::triggered, &form, std::move(handler));
+      QObject::connect(action, &QAction::triggered, &form.formWidget(), std::move(handler));
       m.actions.insert(number, action);
     }
     menu->addAction(action);
@@ -97,7 +97,7 @@ DataFormMenus BuildDataFormMenus(DataFormWindow& form, entry::FormMode mode) {
   m.filter = NewMenu(form, 3460);
   item(m.filter, 3462, [&s] { s.defineFilter(); });
   item(m.filter, 3464, [&s] { s.deactivateFilter(); })->setEnabled(false);
-  QObject::connect(m.filter, &QMenu::aboutToShow, &form, [&s, actions = m.actions] {
+  QObject::connect(m.filter, &QMenu::aboutToShow, &form.formWidget(), [&s, actions = m.actions] {
     actions.value(3464)->setEnabled(s.filterActive());
   });
 

@@ -17,7 +17,7 @@ class QKeyEvent;
 
 namespace quendra::app {
 
-class DataFormWindow;
+class FormAccess;
 
 struct DataFormMenus {
   QMenu* file = nullptr;
@@ -33,7 +33,7 @@ struct DataFormMenus {
 };
 
 // Builds the menus of `form`; the menus are children of the form.
-DataFormMenus BuildDataFormMenus(DataFormWindow& form, entry::FormMode mode);
+DataFormMenus BuildDataFormMenus(FormAccess& form, entry::FormMode mode);
 
 // The text shown for a command whose feature is not in this version yet.
 std::string NotAvailableText(const std::string& caption);

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 class QPlainTextEdit;
 

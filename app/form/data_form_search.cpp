@@ -1,18 +1,16 @@
 #include "app/form/data_form_search.h"
 
 #include <QAction>
-#include <QLineEdit>
-#include <QScrollArea>
 #include <memory>
 
-#include "app/form/data_form_window.h"
-#include "app/viewer/data_viewer_picker.h"
 #include "app/form/find_record_dialog.h"
+#include "app/form/form_access.h"
+#include "app/viewer/data_viewer_picker.h"
 #include "core/rec/field.h"
 
 namespace quendra::app {
 
-DataFormSearch* DataFormSearch::Install(DataFormWindow& form, Settings* settings) {
+DataFormSearch* DataFormSearch::Install(FormAccess& form, Settings* settings) {
   auto* search = new DataFormSearch(form, settings);
   auto route = [&form, search](int number, void (DataFormSearch::*command)()) {
     if (QAction* action = form.menuAction(number)) {
@@ -25,18 +23,18 @@ DataFormSearch* DataFormSearch::Install(DataFormWindow& form, Settings* settings
     route(3438, &DataFormSearch::findRecord);
     route(3439, &DataFormSearch::findAgain);
     form.session().setAutoSearchHook([search](entry::EntrySession& session, int field) {
-      DataFormWindow& f = search->form_;
+      FormAccess& f = search->form_;
       entry::AutoSearch(session, f.interaction(), field,
                         [&f](const std::vector<std::int32_t>& hits, const std::vector<std::string>& columns) {
-                          return RecordPickerDialog::Pick(f.interaction(), f.datafile(), hits, columns, f.window());
+                          return RecordPickerDialog::Pick(f.interaction(), f.datafile(), hits, columns, f.formWidget().window());
                         });
     });
   }
   return search;
 }
 
-DataFormSearch::DataFormSearch(DataFormWindow& form, Settings* settings)
-    : QObject(&form), form_(form), settings_(settings) {
+DataFormSearch::DataFormSearch(FormAccess& form, Settings* settings)
+    : QObject(&form.formWidget()), form_(form), settings_(settings) {
   setObjectName("dataFormSearch");
 }
 
@@ -50,7 +48,7 @@ void DataFormSearch::findRecord() {
   std::string current;
   if (df.CurField >= 0 && df.CurField < static_cast<int>(df.FieldList.size()))
     current = df.FieldList[static_cast<std::size_t>(df.CurField)]->FName;
-  auto* dialog = new FindRecordDialog(df, form_.interaction(), options_, current, settings_, &form_);
+  auto* dialog = new FindRecordDialog(df, form_.interaction(), options_, current, settings_, &form_.formWidget());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::finished, this, [this, before](int result) {
     if (result != QDialog::Accepted) {
@@ -69,13 +67,9 @@ void DataFormSearch::findAgain() {
 }
 
 void DataFormSearch::findField() {
-  auto* list = new FieldSelectDialog(form_.datafile(), settings_, &form_);
+  auto* list = new FieldSelectDialog(form_.datafile(), settings_, &form_.formWidget());
   list->setAttribute(Qt::WA_DeleteOnClose);
-  connect(list, &FieldSelectDialog::chosen, this, [this](int field) {
-    if (form_.session().requestFocus(field)) return;
-    // A field that cannot take the focus is at least brought into view.
-    if (QLineEdit* edit = form_.entryField(field)) form_.scrollArea()->ensureWidgetVisible(edit);
-  });
+  connect(list, &FieldSelectDialog::chosen, this, [this](int field) { form_.showField(field); });
   list->open();
 }
 

@@ -9,7 +9,7 @@
 
 namespace quendra::app {
 
-class DataFormWindow;
+class FormAccess;
 struct Settings;
 
 class DataFormSearch : public QObject {
@@ -17,7 +17,7 @@ class DataFormSearch : public QObject {
  public:
   // Connects the form's search commands and its AUTOSEARCH fields; the
   // object lives as long as the form.
-  static DataFormSearch* Install(DataFormWindow& form, Settings* settings);
+  static DataFormSearch* Install(FormAccess& form, Settings* settings);
 
   // The options kept for Find again.
   entry::TFindByExOptions& options() { return options_; }
@@ -26,9 +26,9 @@ class DataFormSearch : public QObject {
   void findField();
 
  private:
-  DataFormSearch(DataFormWindow& form, Settings* settings);
+  DataFormSearch(FormAccess& form, Settings* settings);
 
-  DataFormWindow& form_;
+  FormAccess& form_;
   Settings* settings_;
   entry::TFindByExOptions options_;
 };

@@ -15,18 +15,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/form/data_form_commands.h"
-#include "app/form/data_form_details.h"
-#include "app/form/data_form_notes.h"
-#include "app/form/variables_box_window.h"
-#include "app/form/data_form_print.h"
-#include "app/form/data_form_search.h"
-#include "app/form/legal_pick_list.h"
 #include "app/common/qt_interaction.h"
-#include "app/form/related_files.h"
 #include "app/common/qt_text.h"
 #include "app/common/qt_text_measure.h"
 #include "app/common/settings.h"
+#include "app/form/data_form_commands.h"
+#include "app/form/data_form_details.h"
+#include "app/form/data_form_notes.h"
+#include "app/form/data_form_print.h"
+#include "app/form/data_form_search.h"
+#include "app/form/legal_pick_list.h"
+#include "app/form/variables_box_window.h"
 #include "archive/backup.h"
 #include "checks/check_file_data.h"
 #include "checks/colors.h"
@@ -326,6 +325,12 @@ QLineEdit* DataFormWindow::entryField(int field) const {
 QString DataFormWindow::recordBoxText() const { return recordBox_->text(); }
 
 // --- FormView ---
+
+void DataFormWindow::showField(int field) {
+  if (session_->requestFocus(field)) return;
+  // A field that cannot take the focus (read-only file, NOENTER) is brought into view.
+  if (QLineEdit* edit = entryField(field)) scroll_->ensureWidgetVisible(edit);
+}
 
 void DataFormWindow::focusField(int field) {
   QLineEdit* edit = entryField(field);
@@ -720,8 +725,7 @@ void DataFormWindow::showFieldDetails() {
   QLineEdit* edit = entryField(field);
   if (!edit) return;
   EntryControlState control{FromQt(edit->text()), edit->isReadOnly(), edit->maxLength()};
-  const RelatedFiles* related = RelatedFilesOf(this);
-  core::InfoMsg(ui_, FieldDetailsText(*df_, field, control, related ? related->activeFileName() : std::string()));
+  core::InfoMsg(ui_, FieldDetailsText(*df_, field, control, activeRelatedFile_ ? activeRelatedFile_() : std::string()));
 }
 
 void DataFormWindow::scrollPage(int direction) {

@@ -14,10 +14,11 @@
 
 #include "app/form/data_form_menu.h"
 #include "app/form/data_form_print.h"
+#include "app/form/form_access.h"
 #include "app/form/legal_pick_list.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "core/qes/qes_parser.h"
+#include "core/rec/datafile.h"
 #include "entry/command_executor.h"
 #include "entry/entry_session.h"
 #include "entry/form_view.h"
@@ -37,7 +38,7 @@ struct Settings;
 using FormBuildProgress = std::function<void(int step, int total)>;
 void SetFormBuildProgress(FormBuildProgress progress);
 
-class DataFormWindow : public QWidget, public entry::FormView {
+class DataFormWindow : public QWidget, public entry::FormView, public FormAccess {
   Q_OBJECT
  public:
   // Lays out the fields of the opened data file `df` in the data form font
@@ -56,12 +57,15 @@ class DataFormWindow : public QWidget, public entry::FormView {
   void start(int firstId = 1);
   // Called once when the form has agreed to close (its related files close with it).
   void setClosedHook(std::function<void()> hook) { closedHook_ = std::move(hook); }
+  // The data file of the related files that is entered now, for the details box.
+  void setActiveRelatedFile(std::function<std::string()> name) { activeRelatedFile_ = std::move(name); }
 
-  entry::EntrySession& session() { return *session_; }
+  QWidget& formWidget() override { return *this; }
+  entry::EntrySession& session() override { return *session_; }
   entry::CommandExecutor& commands() { return *commands_; }
-  core::Interaction& interaction() { return ui_; }
-  entry::FormMode mode() const { return mode_; }
-  core::TDatafileInfo& datafile() { return *df_; }
+  core::Interaction& interaction() override { return ui_; }
+  entry::FormMode mode() const override { return mode_; }
+  core::TDatafileInfo& datafile() override { return *df_; }
   // The entry control of a field list position (null for question lines).
   QLineEdit* entryField(int field) const;
   QString statusPanel(int panel) const { return panels_.at(static_cast<std::size_t>(panel)); }
@@ -75,17 +79,18 @@ class DataFormWindow : public QWidget, public entry::FormView {
   // The menus to show in the main window's menu bar while this form is active.
   QList<QMenu*> menus() const { return menus_.shown(mode_); }
   // The menu entry carrying a text number (null if none).
-  QAction* menuAction(int textNumber) const { return menus_.actions.value(textNumber); }
+  QAction* menuAction(int textNumber) const override { return menus_.actions.value(textNumber); }
+  void showField(int field) override;
 
   // The main window tells the form when it becomes (in)active: an active form
   // shows its status panels, an inactive one clears them.
   void setActive(bool active);
 
   // Commands of the form's menus.
-  void dataEntryNotes();
-  void printForm();
-  void closeForm();
-  void exitProgram();
+  void dataEntryNotes() override;
+  void printForm() override;
+  void closeForm() override;
+  void exitProgram() override;
   // The box of field and record details behind Ctrl+Alt+F2 pressed three times.
   void showFieldDetails();
   // What printing puts on paper: questions and entry fields with their text.
@@ -170,6 +175,7 @@ class DataFormWindow : public QWidget, public entry::FormView {
   bool settingFocus_ = false;
   bool closing_ = false;
   std::function<void()> closedHook_;
+  std::function<std::string()> activeRelatedFile_;
 };
 
 }  // namespace quendra::app

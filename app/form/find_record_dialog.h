@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "entry/record_search.h"
 
 class QCheckBox;

@@ -3,14 +3,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/form/data_form_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
+#include "app/form/data_form_window.h"
 
 namespace quendra::app {
 
@@ -51,9 +49,7 @@ void FindRelateField(DataFormWindow& form, const std::vector<entry::RelateLinkIn
   const int row = choose ? choose(lines) : ShowList(&form, lines, settings);
   if (row < 0 || row >= static_cast<int>(links.size())) return;
   const int field = links[static_cast<std::size_t>(row)].fromField;
-  if (form.session().requestFocus(field)) return;
-  // A field that cannot take the focus (read-only file, NOENTER) is shown.
-  if (QLineEdit* edit = form.entryField(field)) form.scrollArea()->ensureWidgetVisible(edit);
+  form.showField(field);
 }
 
 }  // namespace quendra::app

@@ -7,13 +7,13 @@
 #include <QMdiSubWindow>
 #include <filesystem>
 
+#include "app/common/qt_text.h"
+#include "app/common/settings.h"
 #include "app/form/data_form_menu.h"
 #include "app/form/data_form_window.h"
 #include "app/form/find_relate_field.h"
-#include "app/common/qt_text.h"
 #include "app/form/relate_tab_bar.h"
 #include "app/form/relate_tree_window.h"
-#include "app/common/settings.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 #include "entry/relate_open.h"
@@ -30,6 +30,11 @@ std::string SameFileKey(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
   return core::UpperCase(ec ? path : p.string());
+}
+
+// The details box of each form names the file entered now, while the set lives.
+std::function<std::string()> ActiveFileNameOf(RelatedFiles* related) {
+  return [set = QPointer<RelatedFiles>(related)] { return set ? set->activeFileName() : std::string(); };
 }
 
 }  // namespace
@@ -72,6 +77,7 @@ RelatedFiles* RelatedFiles::open(const RelateContext& context, DataFormWindow& t
 
   auto* related = new RelatedFiles(context, top);
   top.setProperty(kSetProperty, QVariant::fromValue<QObject*>(related));
+  top.setActiveRelatedFile(ActiveFileNameOf(related));
   entry::RelateHierarchy& set = *related->set_;
   set.addFile(top.datafile().RecFileName, -1, -1, top.session(), top.commands(), top);
   related->forms_.push_back(&top);
@@ -80,6 +86,7 @@ RelatedFiles* RelatedFiles::open(const RelateContext& context, DataFormWindow& t
     const entry::RelatedFile& file = opened.files[i];
     set.addFile(file.path, file.parent, file.registryIndex, form.session(), form.commands(), form);
     form.setProperty(kSetProperty, QVariant::fromValue<QObject*>(related));
+    form.setActiveRelatedFile(ActiveFileNameOf(related));
     related->forms_.push_back(&form);
   }
   // The related forms stand behind the top form (and close after it). Their

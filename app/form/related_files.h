@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "core/interaction.h"
-#include "core/qes/qes_parser.h"
 #include "app/form/relate_tab_bar.h"
 #include "app/form/relate_tree_window.h"
+#include "core/interaction.h"
+#include "core/qes/qes_parser.h"
 #include "entry/relate_hierarchy.h"
 
 class QAction;

@@ -6,10 +6,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "app/shell/command_line.h"
-#include "app/shell/main_window.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_platform.h"
+#include "app/shell/command_line.h"
+#include "app/shell/main_window.h"
 #include "app/shell/splash_window.h"
 #include "app/shell/startup.h"
 

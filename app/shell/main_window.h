@@ -9,9 +9,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "app/common/settings.h"
 #include "app/shell/command_line.h"
 #include "app/shell/recent_files.h"
-#include "app/common/settings.h"
 #include "app/shell/window_rules.h"
 
 class QLabel;
@@ -87,9 +87,6 @@ class MainWindow : public QMainWindow {
   // The work done on the first paint: welcome window, start file.
   void startUp();
 
-  // Closing is refused while an archive operation runs.
-  static void SetArchiveRunning(bool running);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -98,6 +95,8 @@ class MainWindow : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static constexpr int kEnterDataButton = 1013;
+
   void buildMenus();
   void buildProcessToolBar();
   void buildEditorToolBar();
@@ -132,6 +131,8 @@ class MainWindow : public QMainWindow {
   void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);
   void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
+  // What child windows (the data viewer) may ask of this window.
+  MainWindowHooks childHooks();
   // Opens the files a data form relates to; false (shown to the user) when they cannot be entered.
   bool openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related);
 

@@ -8,21 +8,23 @@
 #include <QFont>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "app/checks/add_checks_flow.h"
-#include "app/form/data_form_window.h"
 #include "app/common/doc_flow_context.h"
-#include "app/editor/editor_window.h"
-#include "app/exchange/export_flow.h"
-#include "app/shell/main_window.h"
-#include "app/editor/make_datafile_flow.h"
-#include "app/shell/about_box.h"
-#include "app/shell/options_flow.h"
-#include "app/editor/pick_list.h"
-#include "app/common/translate.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_text.h"
+#include "app/common/translate.h"
+#include "app/editor/editor_window.h"
+#include "app/editor/make_datafile_flow.h"
+#include "app/editor/pick_list.h"
+#include "app/exchange/export_flow.h"
+#include "app/form/data_form_window.h"
 #include "app/form/related_files.h"
+#include "app/shell/about_box.h"
+#include "app/shell/main_window.h"
+#include "app/shell/options_flow.h"
 #include "core/interaction.h"
 #include "core/platform.h"
 #include "core/text/texts.h"
@@ -38,6 +40,19 @@ QString WithSuffix(const QString& path, const QString& ext) {
 }
 
 }  // namespace
+
+MainWindowHooks MainWindow::childHooks() {
+  MainWindowHooks hooks;
+  hooks.action = [this](int number) { return action(number); };
+  hooks.clickProcessButton = [this](int number) {
+    if (!processBar_->isVisible()) return;
+    if (QToolButton* button = processButton(number)) button->click();
+  };
+  hooks.openInEditor = [this](const QString& path) { DoOpenQesfile(path); };
+  hooks.closeAll = [this] { CloseAll(); };
+  hooks.recentFiles = [this] { return makeFlowContext().recentFiles; };
+  return hooks;
+}
 
 FlowContext MainWindow::makeFlowContext() {
   FlowContext flow;
@@ -96,6 +111,7 @@ void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
   };
   flow.newEditor = [this] { return newEditor(); };
   flow.addChild = [this](QWidget* child) { addChild(child); };
+  flow.main = childHooks();
   command(flow);
 }
 

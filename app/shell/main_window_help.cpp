@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "app/common/help_window.h"
-#include "app/shell/main_window.h"
 #include "app/common/qt_text.h"
+#include "app/shell/main_window.h"
 #include "checks/process_state.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
 #include "core/platform.h"
+#include "core/rec/datafile.h"
 #include "core/text/texts.h"
 
 namespace quendra::app {

@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/file_types_install.h"
 #include "app/common/settings.h"
+#include "app/shell/file_types_install.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
+#include "app/common/qt_text.h"
+#include "app/common/settings_qt.h"
 #include "app/editor/editor_state.h"
 #include "app/editor/editor_text_edit.h"
 #include "app/editor/editor_window.h"
-#include "app/common/qt_text.h"
-#include "app/common/settings_qt.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"
 

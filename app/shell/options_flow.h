@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
-#include "app/shell/options_dialog.h"
 #include "app/common/settings.h"
+#include "app/shell/options_dialog.h"
 
 class QWidget;
 

@@ -13,10 +13,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/shell/options_dialog.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings_qt.h"
 #include "app/common/translate.h"
+#include "app/shell/options_dialog.h"
 
 namespace quendra::app {
 

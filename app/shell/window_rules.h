@@ -8,14 +8,14 @@
 #include <QString>
 #include <optional>
 
+#include "app/common/main_window_hooks.h"
 #include "app/common/settings.h"
 
 namespace quendra::app {
 
-// What kind of child window is active (set on a child as the dynamic property
-// "childKind": "editor", "viewer", "dataform"; editors are recognised by class).
+// What kind of child window is active (by kChildKindProperty; editors are
+// recognised by class).
 enum class ChildKind { None, Editor, Viewer, DataForm, Other };
-inline constexpr const char* kChildKindProperty = "childKind";
 
 struct ButtonStatus {
   bool free = true;     // no child window is open

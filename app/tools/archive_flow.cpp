@@ -2,10 +2,9 @@
 
 #include <QFileInfo>
 
-#include "app/tools/archive_form.h"
-#include "app/shell/main_window.h"
-#include "app/editor/make_datafile_flow.h"
+#include "app/common/flow_context.h"
 #include "app/common/qt_text.h"
+#include "app/tools/archive_form.h"
 #include "archive/archive_commands.h"
 
 namespace quendra::app {
@@ -18,14 +17,8 @@ bool g_running = false;
 // refuses to close while it is on.
 class RunningFlag {
  public:
-  RunningFlag() {
-    g_running = true;
-    MainWindow::SetArchiveRunning(true);
-  }
-  ~RunningFlag() {
-    g_running = false;
-    MainWindow::SetArchiveRunning(false);
-  }
+  RunningFlag() { g_running = true; }
+  ~RunningFlag() { g_running = false; }
   RunningFlag(const RunningFlag&) = delete;
   RunningFlag& operator=(const RunningFlag&) = delete;
 };

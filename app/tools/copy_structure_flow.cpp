@@ -11,9 +11,9 @@
 
 #include "app/common/qt_text.h"
 #include "app/tools/tools_flows.h"
-#include "core/tools/make_datafile.h"
 #include "core/text/texts.h"
 #include "core/tools/file_tools.h"
+#include "core/tools/make_datafile.h"
 #include "core/tools/work_file.h"
 
 namespace quendra::app {

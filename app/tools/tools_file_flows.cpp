@@ -6,10 +6,10 @@
 #include "app/tools/tools_flows.h"
 #include "checks/tool_checks.h"
 #include "core/interaction.h"
-#include "core/tools/make_datafile.h"
 #include "core/text/texts.h"
 #include "core/tools/compress.h"
 #include "core/tools/file_tools.h"
+#include "core/tools/make_datafile.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/pack.h"
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
+#include "app/common/qt_text.h"
 #include "app/viewer/data_viewer_tabs.h"
 #include "app/viewer/data_viewer_window.h"
-#include "app/common/qt_text.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "entry/data_viewer_rows.h"
@@ -31,7 +31,7 @@ bool ViewDataCommand(DocFlowContext& context) {
   entry::OpenForViewingResult opened = entry::OpenForViewing(ui, path);
   if (!opened.df) return false;
   if (context.addRecentFile) context.addRecentFile(path);
-  auto* window = new DataViewerWindow(ui, std::move(opened.df), context.settings);
+  auto* window = new DataViewerWindow(ui, std::move(opened.df), context.settings, context.main);
   if (context.addChild) {
     context.addChild(window);
     AttachViewerTab(window);

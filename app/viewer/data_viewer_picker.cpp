@@ -6,8 +6,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/viewer/data_viewer_model.h"
 #include "app/common/qt_text.h"
+#include "app/viewer/data_viewer_model.h"
 #include "core/text/texts.h"
 
 namespace quendra::app {

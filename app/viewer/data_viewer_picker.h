@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 class QTableView;
 

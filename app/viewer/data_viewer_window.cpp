@@ -8,25 +8,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
-#include <QToolBar>
-#include <QToolButton>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/viewer/data_viewer_model.h"
-#include "app/shell/main_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
-#include "app/shell/window_rules.h"
+#include "app/viewer/data_viewer_model.h"
 #include "core/rec/field.h"
 #include "core/text/texts.h"
 
 namespace quendra::app {
 
 DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::TDatafileInfo> df,
-                                   Settings* settings, QWidget* parent)
-    : QWidget(parent), ui_(ui), df_(std::move(df)), settings_(settings) {
+                                   Settings* settings, MainWindowHooks main, QWidget* parent)
+    : QWidget(parent), ui_(ui), df_(std::move(df)), settings_(settings), main_(std::move(main)) {
   setObjectName("dataViewerWindow");
   setProperty(kChildKindProperty, QStringLiteral("viewer"));
   setWindowTitle(QFileInfo(PathToQt(df_->RecFileName)).fileName());
@@ -106,9 +102,7 @@ DataViewerWindow::DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::
     alt->setShortcut(QKeySequence(Qt::ALT | key));
     alt->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(alt, &QAction::triggered, this, [this, number = button] {
-      auto* main = qobject_cast<MainWindow*>(window());
-      if (main == nullptr || main->processToolBar() == nullptr || !main->processToolBar()->isVisible()) return;
-      if (QToolButton* b = main->processButton(number)) b->click();
+      if (main_.clickProcessButton) main_.clickProcessButton(number);
     });
     addAction(alt);
   }
@@ -173,19 +167,17 @@ void DataViewerWindow::buildFileMenu(QMenuBar* menus) {
   QMenu* file = menus->addMenu(Tr(1100));
   file->setObjectName("viewerFileMenu");
   auto mainAction = [this](int number) {
-    auto* main = qobject_cast<MainWindow*>(window());
-    if (main != nullptr && main->action(number) != nullptr) main->action(number)->trigger();
+    if (QAction* action = main_.action ? main_.action(number) : nullptr) action->trigger();
   };
   file->addAction(Tr(1102), this, [mainAction] { mainAction(1102); });
   file->addAction(Tr(1104), this, [mainAction] { mainAction(1104); });
   QAction* checkFile = file->addAction(QStringLiteral("Open chec&kfile"), this, [this] {
     const QString path = PathToQt(df_->ChkFileName);
-    auto* main = qobject_cast<MainWindow*>(window());
     if (path.isEmpty() || !QFileInfo::exists(path)) {
       core::ErrorMsg(ui_, core::Format(core::GetText(22126), {FromQt(path)}));
       return;
     }
-    if (main != nullptr) main->DoOpenQesfile(path);
+    if (main_.openInEditor) main_.openInEditor(path);
   });
   checkFile->setObjectName("openCheckFileAction");
   file->addSeparator();
@@ -199,7 +191,7 @@ void DataViewerWindow::buildFileMenu(QMenuBar* menus) {
   closeAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   addAction(closeAction);
   file->addAction(QStringLiteral("C&lose All"), this, [this] {
-    if (auto* main = qobject_cast<MainWindow*>(window())) main->CloseAll();
+    if (main_.closeAll) main_.closeAll();
   });
   file->addSeparator();
   file->addAction(Tr(1106), this, [mainAction] { mainAction(1106); });
@@ -220,10 +212,9 @@ void DataViewerWindow::buildFileMenu(QMenuBar* menus) {
       }
       if (a == recentStart) inside = true;
     }
-    auto* main = qobject_cast<MainWindow*>(window());
-    if (main == nullptr) return;
+    if (!main_.recentFiles) return;
     int shown = 0;
-    for (const std::string& entry : main->recentFiles()) {
+    for (const std::string& entry : main_.recentFiles()) {
       const QString path = PathToQt(entry);
       if (path.isEmpty() || QFileInfo(path).suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) continue;
       auto* recent = new QAction(QStringLiteral("&%1 %2").arg(++shown).arg(path), file);
@@ -232,7 +223,7 @@ void DataViewerWindow::buildFileMenu(QMenuBar* menus) {
           core::ErrorMsg(ui_, core::Format(core::GetText(22126), {FromQt(path)}));
           return;
         }
-        if (auto* m = qobject_cast<MainWindow*>(window())) m->DoOpenQesfile(path);
+        if (main_.openInEditor) main_.openInEditor(path);
       });
       file->insertAction(recentEnd, recent);
     }
@@ -246,9 +237,9 @@ void DataViewerWindow::buildMainWindowMenus(QMenuBar* menus) {
     menu->setObjectName(QStringLiteral("viewerMenu%1").arg(number));
     connect(menu, &QMenu::aboutToShow, this, [this, menu, number] {
       menu->clear();
-      auto* main = qobject_cast<MainWindow*>(window());
-      if (main == nullptr || main->action(number) == nullptr || main->action(number)->menu() == nullptr) return;
-      menu->addActions(main->action(number)->menu()->actions());
+      QAction* entry = main_.action ? main_.action(number) : nullptr;
+      if (entry == nullptr || entry->menu() == nullptr) return;
+      menu->addActions(entry->menu()->actions());
     });
   }
 }

@@ -6,8 +6,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/rec/datafile.h"
+#include "app/common/main_window_hooks.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 class QAction;
 class QMenuBar;
@@ -22,9 +23,9 @@ class DataViewerWindow : public QWidget {
   Q_OBJECT
  public:
   // Takes over the open data file; `settings` (may be null) supplies and
-  // keeps ViewerSort.
+  // keeps ViewerSort; `main` reaches the main window's menus and editors.
   DataViewerWindow(core::Interaction& ui, std::unique_ptr<core::TDatafileInfo> df, Settings* settings,
-                   QWidget* parent = nullptr);
+                   MainWindowHooks main = {}, QWidget* parent = nullptr);
   ~DataViewerWindow() override;
 
   QTableView* table() const { return table_; }
@@ -47,6 +48,7 @@ class DataViewerWindow : public QWidget {
   core::Interaction& ui_;
   std::unique_ptr<core::TDatafileInfo> df_;
   Settings* settings_;
+  MainWindowHooks main_;
   DataViewerModel* model_ = nullptr;
   QTableView* table_ = nullptr;
   QAction *values_ = nullptr, *labels_ = nullptr, *byIndex_ = nullptr, *byRecord_ = nullptr;

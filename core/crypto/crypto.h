@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/rec/datafile.h"
-#include "core/interaction.h"
 #include "core/crypto/secret.h"
+#include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::core {
 

@@ -6,8 +6,8 @@
 #include <unordered_set>
 
 #include "core/clock.h"
-#include "core/text/codepage.h"
 #include "core/interaction.h"
+#include "core/text/codepage.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/qes/text_measure.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::core {
 

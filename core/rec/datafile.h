@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/field.h"
 #include "core/crypto/secret.h"
+#include "core/rec/field.h"
 
 namespace quendra::checks {
 struct CheckFileData;  // everything a check file adds beyond the field settings

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::core {
 

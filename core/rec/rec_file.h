@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/error.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_reader.h"
 #include "core/rec/rec_writer.h"
 

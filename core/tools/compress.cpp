@@ -6,12 +6,12 @@
 
 #include "core/crypto/crypto.h"
 #include "core/error.h"
+#include "core/files/durable_file.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
-#include "core/tools/revise.h"
 #include "core/text/texts.h"
 #include "core/tools/open_tool_file.h"
-#include "core/files/durable_file.h"
+#include "core/tools/revise.h"
 #include "core/tools/work_file.h"
 #include "core/values/values.h"
 

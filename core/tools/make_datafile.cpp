@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "core/crypto/crypto.h"
-#include "core/rec/datafile.h"
+#include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
-#include "core/error.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"

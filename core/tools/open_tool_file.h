@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 
 namespace quendra::core {
 

@@ -7,9 +7,9 @@
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
 #include "core/rec/rec_stream.h"
-#include "core/tools/revise.h"
 #include "core/text/texts.h"
 #include "core/tools/open_tool_file.h"
+#include "core/tools/revise.h"
 #include "core/tools/work_file.h"
 #include "core/values/values.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/tools/tool_result.h"
 
 namespace quendra::core {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/crypto/crypto.h"
-#include "core/rec/datafile.h"
-#include "core/files/durable_file.h"
 #include "core/error.h"
+#include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
-#include "core/tools/make_datafile.h"
+#include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "core/values/values.h"
 
 namespace quendra::core {

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/files/durable_file.h"
 #include "core/error.h"
+#include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
 #include "core/interaction.h"
 #include "core/text/texts.h"

@@ -13,9 +13,9 @@
 
 #include "checks/apply_checks.h"
 #include "checks/check_writer.h"
-#include "core/rec/datafile.h"
-#include "core/files/durable_file.h"
 #include "core/error.h"
+#include "core/files/durable_file.h"
+#include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "core/rec/datafile.h"
 #include "core/error.h"
+#include "core/rec/datafile.h"
 #include "core/rec/field.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/rec/field.h"
 #include "core/interaction.h"
+#include "core/rec/field.h"
 #include "core/values/values.h"
 #include "exchange/export_error.h"
 #include "exchange/export_values.h"

@@ -8,8 +8,8 @@
 
 #include "checks/check_file_save.h"
 #include "checks/check_writer.h"
-#include "core/rec/datafile.h"
 #include "core/error.h"
+#include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"

@@ -7,12 +7,12 @@
 
 #include "core/clock.h"
 #include "core/error.h"
-#include "core/rec/field.h"
 #include "core/interaction.h"
+#include "core/rec/field.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
-#include "exchange/export_values.h"
 #include "exchange/export_error.h"
+#include "exchange/export_values.h"
 
 namespace quendra::exchange {
 namespace {

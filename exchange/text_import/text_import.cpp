@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/codepage.h"
-#include "core/rec/datafile.h"
-#include "core/files/durable_file.h"
 #include "core/error.h"
-#include "core/tools/make_datafile.h"
+#include "core/files/durable_file.h"
+#include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
+#include "core/text/codepage.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "core/values/values.h"
 #include "exchange/export_error.h"
 

@@ -8,8 +8,8 @@
 #include "core/text/texts.h"
 #include "core/values/values.h"
 #include "exchange/excel/excel_values.h"
-#include "exchange/export_values.h"
 #include "exchange/export_error.h"
+#include "exchange/export_values.h"
 
 namespace quendra::exchange {
 namespace {

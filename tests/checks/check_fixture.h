@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "checks/check_obj.h"
-#include "core/rec/datafile.h"
 #include "core/interaction.h"
+#include "core/rec/datafile.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 

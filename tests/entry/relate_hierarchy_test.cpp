@@ -11,10 +11,10 @@
 #include <fstream>
 
 #include "checks/process_state.h"
-#include "core/tools/make_datafile.h"
-#include "core/rec/rec_file.h"
 #include "core/qes/text_measure.h"
+#include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "core/values/values.h"
 #include "entry/open_for_entry.h"
 #include "entry/relate_open.h"

@@ -11,8 +11,8 @@
 
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
-#include "core/rec/rec_writer.h"
 #include "core/rec/rec_support.h"
+#include "core/rec/rec_writer.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::testing {

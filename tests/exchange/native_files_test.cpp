@@ -13,8 +13,8 @@
 #include "exchange/readstat/native_names.h"
 #include "exchange/readstat/readstat_reader.h"
 #include "exchange/run_export.h"
-#include "tests/exchange/native_formats_fixture.h"
 #include "support/scripted_interaction.h"
+#include "tests/exchange/native_formats_fixture.h"
 
 namespace quendra::exchange {
 namespace {

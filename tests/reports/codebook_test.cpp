@@ -9,10 +9,10 @@
 
 #include "core/clock.h"
 #include "core/rec/rec_file.h"
-#include "docs_rec_builder.h"
 #include "exchange/export_options.h"
+#include "report_rec_builder.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 using testing::FieldDef;
@@ -291,4 +291,4 @@ TEST(Codebook, FieldsInDataFileOrder) {
 }
 
 }  // namespace
-}  // namespace quendra::docs
+}  // namespace quendra::reports

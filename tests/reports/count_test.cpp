@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "docs_rec_builder.h"
+#include "report_rec_builder.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 using testing::FieldDef;
@@ -96,4 +96,4 @@ TEST(Count, FileListRules) {
 }
 
 }  // namespace
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -9,13 +9,13 @@
 #include "core/clock.h"
 #include "core/rec/rec_support.h"
 #include "core/text/texts.h"
+#include "exchange/export_validation.h"
 #include "reports/list_data.h"
 #include "reports/report_text.h"
 #include "reports/structure_report.h"
-#include "exchange/export_validation.h"
 #include "tests/exchange/export_fixture.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 using testing::ScratchDir;
@@ -238,4 +238,4 @@ TEST(ReportText, WrapAndTimes) {
 }
 
 }  // namespace
-}  // namespace quendra::docs
+}  // namespace quendra::reports

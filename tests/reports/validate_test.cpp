@@ -9,9 +9,9 @@
 
 #include "core/clock.h"
 #include "core/text/texts.h"
-#include "docs_rec_builder.h"
+#include "report_rec_builder.h"
 
-namespace quendra::docs {
+namespace quendra::reports {
 namespace {
 
 using testing::FieldDef;
@@ -345,4 +345,4 @@ TEST(Validate, CancelShowsNothing) {
 }
 
 }  // namespace
-}  // namespace quendra::docs
+}  // namespace quendra::reports

@@ -17,10 +17,10 @@
 
 #include "app/checks/add_checks_flow.h"
 #include "app/checks/check_editor_window.h"
-#include "app/form/data_form_window.h"
-#include "app/shell/main_window.h"
 #include "app/common/settings.h"
 #include "app/common/value_label_editor.h"
+#include "app/form/data_form_window.h"
+#include "app/shell/main_window.h"
 #include "checks/check_obj.h"
 #include "checks/process_state.h"
 #include "core/rec/rec_file.h"

@@ -14,13 +14,13 @@
 
 #include "app/checks/add_checks_flow.h"
 #include "app/checks/check_editor_window.h"
-#include "app/form/data_form_window.h"
-#include "app/form/legal_pick_list.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
-#include "core/interaction.h"
+#include "app/form/data_form_window.h"
+#include "app/form/legal_pick_list.h"
 #include "checks/process_state.h"
+#include "core/interaction.h"
 #include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 

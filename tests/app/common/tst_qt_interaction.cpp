@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/form/data_form_commands.h"
 #include "app/common/progress_form.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_text.h"
+#include "app/form/data_form_commands.h"
 #include "tests/support/scripted_interaction.h"
 
 using namespace quendra;

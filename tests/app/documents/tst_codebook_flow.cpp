@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/documents/codebook_flow.h"
-#include "app/editor/editor_window.h"
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
+#include "app/documents/codebook_flow.h"
+#include "app/editor/editor_window.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_sample.h"

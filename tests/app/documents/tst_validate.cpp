@@ -14,12 +14,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/documents/codebook_flow.h"
-#include "app/documents/count_flow.h"
-#include "app/editor/editor_window.h"
 #include "app/common/select_files_form.h"
 #include "app/common/settings.h"
+#include "app/documents/codebook_flow.h"
+#include "app/documents/count_flow.h"
 #include "app/documents/validate_flow.h"
+#include "app/editor/editor_window.h"
 #include "tests/support/scripted_interaction.h"
 
 using namespace quendra::app;

@@ -335,7 +335,7 @@ class TestEditor : public QObject {
     w.newFile();
     w.show();
     QTest::keyClicks(w.textEdit(), QStringLiteral("Weight "));
-    Editors().lastFocused = &w;
+    Editors().lastFocused = w.textEdit();
     auto& pick = quendra::app::FieldPickList::instance();
     quendra::app::SetCodeWriterOn(true);
     pick.showList();

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/select_files_form.h"
 #include "app/editor/editor_state.h"
 #include "app/editor/editor_window.h"
 #include "app/editor/make_datafile_flow.h"
-#include "app/common/select_files_form.h"
 #include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 

@@ -15,16 +15,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/qt_text.h"
+#include "app/common/settings.h"
 #include "app/editor/editor_text_edit.h"
 #include "app/editor/editor_window.h"
 #include "app/exchange/export_flow.h"
 #include "app/exchange/export_form.h"
-#include "app/common/qt_text.h"
-#include "app/common/settings.h"
-#include "core/text/codepage.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_sample.h"
+#include "core/text/codepage.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 #include "support/scripted_interaction.h"

@@ -16,14 +16,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/exchange/append_merge_flow.h"
-#include "app/exchange/dbase_import_flow.h"
 #include "app/common/doc_flow_context.h"
-#include "app/editor/editor_window.h"
-#include "app/exchange/import_form.h"
-#include "app/exchange/merge_form.h"
 #include "app/common/qt_text.h"
 #include "app/common/select_files_form.h"
+#include "app/editor/editor_window.h"
+#include "app/exchange/append_merge_flow.h"
+#include "app/exchange/dbase_import_flow.h"
+#include "app/exchange/import_form.h"
+#include "app/exchange/merge_form.h"
 #include "app/exchange/stata_import_flow.h"
 #include "app/exchange/text_import_flow.h"
 #include "core/rec/datafile.h"

@@ -17,14 +17,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/qt_text.h"
+#include "app/common/settings.h"
+#include "app/common/value_label_editor.h"
 #include "app/form/data_form_notes.h"
 #include "app/form/data_form_print.h"
 #include "app/form/data_form_window.h"
 #include "app/form/legal_pick_list.h"
 #include "app/shell/main_window.h"
-#include "app/common/qt_text.h"
-#include "app/common/settings.h"
-#include "app/common/value_label_editor.h"
 #include "core/clock.h"
 #include "core/text/texts.h"
 #include "entry/open_for_entry.h"

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/settings.h"
 #include "app/form/data_form_commands.h"
 #include "app/form/data_form_window.h"
-#include "app/common/settings.h"
 #include "checks/process_state.h"
 #include "core/text/texts.h"
 #include "entry/open_for_entry.h"

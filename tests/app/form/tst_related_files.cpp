@@ -12,15 +12,15 @@
 #include <QtTest>
 #include <fstream>
 
+#include "app/common/qt_text.h"
 #include "app/form/data_form_window.h"
 #include "app/form/find_relate_field.h"
-#include "app/shell/main_window.h"
-#include "app/common/qt_text.h"
 #include "app/form/related_files.h"
-#include "core/tools/make_datafile.h"
-#include "core/rec/rec_file.h"
+#include "app/shell/main_window.h"
 #include "core/qes/text_measure.h"
+#include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "core/values/values.h"
 #include "support/scripted_interaction.h"
 

@@ -7,9 +7,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "app/common/qt_text.h"
 #include "app/editor/editor_window.h"
 #include "app/shell/main_window.h"
-#include "app/common/qt_text.h"
 #include "app/shell/window_rules.h"
 #include "core/rec/datafile.h"
 #include "core/text/texts.h"

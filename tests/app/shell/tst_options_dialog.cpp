@@ -12,12 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/qt_text.h"
 #include "app/shell/about_box.h"
 #include "app/shell/color_table_window.h"
 #include "app/shell/file_types_install.h"
 #include "app/shell/options_dialog.h"
 #include "app/shell/options_flow.h"
-#include "app/common/qt_text.h"
 #include "core/text/texts.h"
 #include "tests/support/scripted_interaction.h"
 

@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/shell/main_window.h"
 #include "app/common/qt_text.h"
+#include "app/shell/main_window.h"
 #include "app/shell/startup.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"

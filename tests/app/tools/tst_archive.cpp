@@ -10,11 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/qt_text.h"
+#include "app/editor/make_datafile_flow.h"
+#include "app/shell/main_window.h"
 #include "app/tools/archive_flow.h"
 #include "app/tools/archive_form.h"
-#include "app/shell/main_window.h"
-#include "app/editor/make_datafile_flow.h"
-#include "app/common/qt_text.h"
 #include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 

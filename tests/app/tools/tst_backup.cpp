@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/tools/backup_flow.h"
 #include "app/common/settings.h"
+#include "app/tools/backup_flow.h"
 #include "archive/backup.h"
 #include "core/text/texts.h"
 #include "support/scripted_interaction.h"

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "app/common/qt_text.h"
-#include "app/tools/rename_fields_dialog.h"
 #include "app/common/select_files_form.h"
+#include "app/tools/rename_fields_dialog.h"
 #include "app/tools/tools_flows.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolBar>
@@ -16,12 +17,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/common/settings.h"
 #include "app/viewer/data_viewer_flow.h"
 #include "app/viewer/data_viewer_model.h"
 #include "app/viewer/data_viewer_picker.h"
 #include "app/viewer/data_viewer_window.h"
 #include "entry/data_viewer_rows.h"
-#include "app/common/settings.h"
 #include "tests/support/scripted_interaction.h"
 
 using namespace quendra::app;
@@ -187,6 +188,51 @@ class TestDataViewer : public QObject {
   // The AUTOSEARCH LIST picker: the hits, then "New"; the picked row's record.
   // Record 6 of the fixture is marked for deletion: its row header carries
   // the data form's mark and the row its colour; the others stay plain.
+  // The viewer reaches the window it lives in only through the hooks it is
+  // handed: the main window's Document menu, its editors, Close All and the
+  // work-process buttons.
+  void mainWindowReachedThroughHooks() {
+    Harness h(false);
+    QMenu document;
+    QAction* structure = document.addAction(QStringLiteral("Structure"));
+    QAction documentEntry(QStringLiteral("Document"));
+    documentEntry.setMenu(&document);
+    QStringList opened;
+    int closedAll = 0;
+    QList<int> clicked;
+    h.context.main.action = [&](int number) { return number == 1400 ? &documentEntry : nullptr; };
+    h.context.main.openInEditor = [&](const QString& path) { opened << path; };
+    h.context.main.closeAll = [&] { ++closedAll; };
+    h.context.main.clickProcessButton = [&](int number) { clicked << number; };
+    h.context.main.recentFiles = [&] {
+      return std::vector<std::string>{h.dir.filePath("notes.qes").toStdString(), h.dir.filePath("survey.rec").toStdString()};
+    };
+    QVERIFY(ViewDataCommand(h.context));
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+
+    auto* documentMenu = h.window->findChild<QMenu*>("viewerMenu1400");
+    QVERIFY(documentMenu);
+    emit documentMenu->aboutToShow();
+    QVERIFY(documentMenu->actions().contains(structure));
+
+    auto* file = h.window->findChild<QMenu*>("viewerFileMenu");
+    emit file->aboutToShow();
+    h.window->findChild<QAction*>("openCheckFileAction")->trigger();
+    QCOMPARE(opened, QStringList{h.dir.filePath("survey.chk")});
+    QStringList recent;  // the recent files that are not data files
+    for (QAction* a : file->actions())
+      if (a->text().startsWith(QLatin1Char('&')) && a->text().contains(QLatin1String(".qes"))) recent << a->text();
+    QCOMPARE(recent.size(), 1);
+    for (QAction* a : file->actions())
+      if (a->text() == QStringLiteral("C&lose All")) a->trigger();
+    QCOMPARE(closedAll, 1);
+
+    h.window->table()->setFocus();
+    QTest::keyClick(h.window->table(), Qt::Key_1, Qt::AltModifier);
+    QCOMPARE(clicked, QList<int>{1010});
+  }
+
   void deletedRecordIsMarked() {
     Harness h(false);
     QVERIFY(ViewDataCommand(h.context));

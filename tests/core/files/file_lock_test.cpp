@@ -15,10 +15,10 @@
 #include <sstream>
 
 #include "core/files/durable_file.h"
-#include "core/tools/make_datafile.h"
 #include "core/rec/rec_file.h"
-#include "core/tools/revise.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
+#include "core/tools/revise.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

@@ -9,9 +9,9 @@
 #include "core/crypto/crypto.h"
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
+#include "core/rec/rec_support.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
-#include "core/rec/rec_support.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

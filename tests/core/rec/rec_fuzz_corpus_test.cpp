@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "fuzz/rec_fuzz.cpp"
 #include "core/rec/rec_support.h"
+#include "fuzz/rec_fuzz.cpp"
 
 namespace {
 

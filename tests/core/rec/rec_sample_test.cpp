@@ -9,8 +9,8 @@
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_sample.h"
-#include "core/values/values.h"
 #include "core/rec/rec_support.h"
+#include "core/values/values.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

@@ -6,8 +6,8 @@
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_stream.h"
-#include "core/text/texts.h"
 #include "core/rec/rec_support.h"
+#include "core/text/texts.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/tools/make_datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

@@ -8,6 +8,7 @@
 #include "core/qes/qes_parser.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
+#include "core/rec/rec_support.h"
 #include "core/rec/rec_writer.h"
 #include "core/text/texts.h"
 #include "core/tools/compress.h"
@@ -15,7 +16,6 @@
 #include "core/tools/pack.h"
 #include "core/tools/rename_fields.h"
 #include "core/values/values.h"
-#include "core/rec/rec_support.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {

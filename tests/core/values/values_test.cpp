@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/files/drive.h"
 #include "core/error.h"
+#include "core/files/drive.h"
 #include "core/files/execute.h"
 
 namespace quendra::core {
