@@ -317,3 +317,34 @@ TEST(Repair, LeavesTheOriginalAndItsCompanionsAloneAndBuildsTheIndex) {
 
 }  // namespace
 }  // namespace quendra::core
+
+namespace quendra::core {
+namespace {
+
+// When every line of a record is full, the start of any line looks like the
+// start of a record; after damage the records must come back whole, not
+// shifted by a line.
+TEST(Repair, RecordsOfFullLinesComeBackWholeAfterDamage) {
+  ScratchDir dir;
+  const std::string header = "1 1\r\n_T             1   1  30   3   1   1 156 112 T\r\n";
+  std::vector<std::string> records;
+  for (char c = 'a'; c < 'a' + 8; ++c)
+    records.push_back(std::string(78, c) + "!\r\n" + std::string(78, static_cast<char>(c - 'a' + 'A')) + "!\r\n");
+  std::string bytes = header;
+  for (const std::string& r : records) bytes += r;
+  bytes[header.size() + 2 * 162 + 5] = '\0';  // in the first line of record 3
+  const std::string rec = dir.file("full.rec"), out = dir.file("out.rec");
+  WriteBytes(rec, bytes);
+
+  ScriptedInteraction ui;
+  RepairResult r = RepairDataFile(ui, rec, out);
+  EXPECT_EQ(r.code, RepairCode::Recovered);
+  std::string expected = header;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    if (i != 2) expected += records[i];
+  EXPECT_EQ(ReadBytes(out), expected);
+  EXPECT_EQ(ReadBytes(dir.file("out.damaged")), bytes.substr(header.size() + 2 * 162, 162));
+}
+
+}  // namespace
+}  // namespace quendra::core
