@@ -30,6 +30,9 @@ struct DocFlowContext {
   std::function<void(const std::string&)> addRecentFile;
   // The open dialog for one data file (title, folder, file name); empty when cancelled.
   std::function<QString(const QString& title, const QString& folder, const QString& file)> askDataFile;
+  // The save dialog for a new data file (title, proposed path); empty when
+  // cancelled. Unset: the standard save dialog.
+  std::function<QString(const QString& title, const QString& proposed)> askNewDataFile;
   // A multi-select open dialog for data files; empty when cancelled.
   std::function<QStringList(const QString& folder)> askDataFiles;
   // Makes and shows a new editor window for the report.

@@ -147,6 +147,7 @@ void MainWindow::buildMenus() {
       {Entry::Separator, 1500, 0},
       {Entry::Item, 1500, 1510, flow(ReviseDatafileCommand)},
       {Entry::Item, 1500, 1506, doc(RebuildIndexCommand)},
+      {Entry::Item, 1500, 1528, doc(RepairCommand)},
       {Entry::Separator, 1500, 0},
       {Entry::Item, 1500, 1522, [this] { ColorTableWindow(this).exec(); }},
       {Entry::Item, 1500, 1520, doc(RecodeCommand)},

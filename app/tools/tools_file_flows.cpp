@@ -1,5 +1,8 @@
-// The single-file tools: pack, compress, label, clear checks, rebuild index.
+// The single-file tools: pack, compress, label, clear checks, rebuild index,
+// repair.
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include "app/common/qt_text.h"
@@ -12,6 +15,7 @@
 #include "core/tools/make_datafile.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/pack.h"
+#include "core/tools/repair.h"
 
 namespace quendra::app {
 
@@ -72,6 +76,25 @@ bool RebuildIndexCommand(DocFlowContext& context) {
   if (rec.empty()) return false;
   auto df = core::OpenToolDataFile(*context.ui, rec, true);
   return df && checks::RebuildIndex(*context.ui, *df);
+}
+
+bool RepairCommand(DocFlowContext& context) {
+  const std::string damaged = AskDataFile(context, 21200);
+  if (damaged.empty()) return false;
+  // The new file goes beside the damaged one; the damaged one is only read.
+  const QFileInfo source(PathToQt(damaged));
+  const QString proposed = source.dir().filePath(source.completeBaseName() + QStringLiteral("-repaired.rec"));
+  const QString title = Tr(21202);
+  const QString chosen = context.askNewDataFile
+                             ? context.askNewDataFile(title, proposed)
+                             : QFileDialog::getSaveFileName(context.parent, title, proposed, Tr(2104));
+  if (chosen.isEmpty()) return false;
+  const std::string out = PathFromQt(QFileInfo(chosen).absoluteFilePath());
+  const core::RepairResult result = core::RepairDataFile(*context.ui, damaged, out);
+  if (!result.written) return false;
+  if (context.addRecentFile) context.addRecentFile(out);
+  ShowDocReport(context, ToQt(core::Format(core::GetText(21204), {damaged})), core::RepairReportText(result));
+  return true;
 }
 
 }  // namespace quendra::app

@@ -15,6 +15,7 @@ bool QesFromDataFileCommand(DocFlowContext& context); // core::MakeQesFromDataFi
 bool EditLabelCommand(DocFlowContext& context);       // core::SetDataFileLabel
 bool ClearChecksCommand(DocFlowContext& context);     // core::ClearAllChecks
 bool RebuildIndexCommand(DocFlowContext& context);    // checks::RebuildIndex
+bool RepairCommand(DocFlowContext& context);          // core::RepairDataFile, its report in an editor
 bool RecodeCommand(DocFlowContext& context);          // checks::RecodeDataFile
 bool ConsistencyCommand(DocFlowContext& context);     // checks::RunConsistencyCheck
 

@@ -10,6 +10,8 @@
 
 #include "app/common/qt_text.h"
 #include "app/common/select_files_form.h"
+#include "app/editor/editor_text_edit.h"
+#include "app/editor/editor_window.h"
 #include "app/tools/rename_fields_dialog.h"
 #include "app/tools/tools_flows.h"
 #include "core/rec/rec_file.h"
@@ -110,6 +112,43 @@ class TestTools : public QObject {
     QVERIFY(app::PackCommand(c));
     QVERIFY(!Bytes(rec_).contains("Bob"));
     QCOMPARE(Bytes(dir_.filePath(QStringLiteral("visits.old.rec"))), before);
+  }
+
+  // A record cut short at the end (power lost while saving): the flow asks
+  // for the damaged file and the new one, keeps the intact records, leaves
+  // the damaged file as it was and shows the report in an editor window.
+  void repairFlowKeepsTheIntactRecords() {
+    QByteArray damaged = Bytes(rec_);
+    damaged.chop(7);
+    {
+      QFile f(rec_);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(damaged);
+    }
+    ScriptedInteraction ui;
+    ui.answers = {core::mbOK};
+    app::DocFlowContext c = context(ui);
+    const QString out = dir_.filePath(QStringLiteral("visits-repaired.rec"));
+    QString proposed;
+    c.askNewDataFile = [&](const QString&, const QString& path) {
+      proposed = path;
+      return out;
+    };
+    std::unique_ptr<app::EditorWindow> report;
+    c.newEditor = [&] {
+      report = std::make_unique<app::EditorWindow>(ui);
+      return report.get();
+    };
+    QVERIFY(app::RepairCommand(c));
+    QCOMPARE(proposed, out);
+    QCOMPARE(Bytes(rec_), damaged);
+    const QByteArray repaired = Bytes(out);
+    QVERIFY(damaged.startsWith(repaired));
+    QVERIFY(repaired.size() < damaged.size() && repaired.endsWith("\r\n"));
+    QCOMPARE(Bytes(dir_.filePath(QStringLiteral("visits-repaired.damaged"))), damaged.mid(repaired.size()));
+    QVERIFY(report);
+    const QString text = report->textEdit()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("Kept:")) && text.contains(QStringLiteral("Not kept:")), qPrintable(text));
   }
 
   void consistencyFlowShowsNothingWithoutAReportWindow() {
