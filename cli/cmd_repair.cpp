@@ -36,12 +36,14 @@ std::string ReportForTerminal(const std::string& report) {
 int RunRepair(const std::vector<std::string>& args) {
   ParsedArgs p = ParseArgs(args, {"--force"}, {"--report"});
   if (!p.error.empty()) return UsageError("repair", p.error);
-  if (p.positional.size() != 2) return UsageError("repair", "give the damaged data file and the new data file");
+  if (p.positional.size() != 2)
+    return UsageError("repair", "give the damaged data file and the new data file");
   const std::string& rec = p.positional[0];
   const std::string& out = p.positional[1];
   const std::string side = core::RepairSideFileName(out);
   if (SamePath(rec, out) || SamePath(rec, side))
-    return UsageError("repair", "the new data file (and its side file " + side + ") must not be " + rec);
+    return UsageError("repair",
+                      "the new data file (and its side file " + side + ") must not be " + rec);
   const bool replace = p.has("--force") || Globals().yes;
   std::error_code ec;
   for (const std::string& target : {out, side}) {
@@ -51,7 +53,8 @@ int RunRepair(const std::vector<std::string>& args) {
     }
   }
   const std::optional<std::string> reportFile = p.value("--report");
-  if (reportFile && (SamePath(*reportFile, rec) || SamePath(*reportFile, out) || SamePath(*reportFile, side)))
+  if (reportFile &&
+      (SamePath(*reportFile, rec) || SamePath(*reportFile, out) || SamePath(*reportFile, side)))
     return UsageError("repair", "the report must go to a file of its own");
 
   TerminalInteraction ui;
@@ -69,7 +72,8 @@ int RunRepair(const std::vector<std::string>& args) {
       std::cerr << report;
     }
   }
-  if (r.indexBuilt && !Globals().quiet) PrintMessage("Index of " + out + " built on the keys of " + rec + ".");
+  if (r.indexBuilt && !Globals().quiet)
+    PrintMessage("Index of " + out + " built on the keys of " + rec + ".");
   return static_cast<int>(r.code);
 }
 

@@ -31,10 +31,13 @@ class RepairFuzzUi : public quendra::core::Interaction {
     if (r.buttons & quendra::core::mbNo) return quendra::core::mbNo;
     return quendra::core::mbOK;
   }
-  std::optional<quendra::core::SecretString> askPassword(const quendra::core::PasswordRequest&) override {
+  std::optional<quendra::core::SecretString> askPassword(
+      const quendra::core::PasswordRequest&) override {
     return std::nullopt;
   }
-  std::optional<std::string> askText(const quendra::core::TextRequest&) override { return std::nullopt; }
+  std::optional<std::string> askText(const quendra::core::TextRequest&) override {
+    return std::nullopt;
+  }
   void progressBegin(const std::string&, long long) override {}
   void progressStep(long long, const std::string&) override {}
   void progressEnd() override {}
@@ -42,7 +45,8 @@ class RepairFuzzUi : public quendra::core::Interaction {
 };
 
 const fs::path& RepairFolder() {
-  static const fs::path folder = fs::temp_directory_path() / ("quendra-repair-fuzz-" + std::to_string(::getpid()));
+  static const fs::path folder =
+      fs::temp_directory_path() / ("quendra-repair-fuzz-" + std::to_string(::getpid()));
   fs::create_directories(folder);  // again after a test removed it
   return folder;
 }
@@ -72,7 +76,8 @@ int RepairFuzzOneInput(const std::uint8_t* data, std::size_t size) {
   if (!result.written) return 0;
 
   if (fs::exists(side) != (result.damagedPlaces > 0)) std::abort();
-  if (fs::exists(side) && static_cast<std::int64_t>(fs::file_size(side)) != result.damagedBytes) std::abort();
+  if (fs::exists(side) && static_cast<std::int64_t>(fs::file_size(side)) != result.damagedBytes)
+    std::abort();
   auto df = NewDataFileInfo();
   df->RecFileName = out.string();
   df->IsReadOnly = true;

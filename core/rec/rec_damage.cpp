@@ -26,13 +26,20 @@ inline DamageKind KindOfForeign(char c) {
 
 std::string DamageKindText(DamageKind kind) {
   switch (kind) {
-    case DamageKind::None: return "";
-    case DamageKind::CutShort: return GetText(20160);
-    case DamageKind::LineLength: return GetText(20162);
-    case DamageKind::LostLineEnd: return GetText(20164);
-    case DamageKind::BadBytes: return GetText(20166);
-    case DamageKind::BadMark: return GetText(20168);
-    case DamageKind::HeaderLine: return GetText(20170);
+    case DamageKind::None:
+      return "";
+    case DamageKind::CutShort:
+      return GetText(20160);
+    case DamageKind::LineLength:
+      return GetText(20162);
+    case DamageKind::LostLineEnd:
+      return GetText(20164);
+    case DamageKind::BadBytes:
+      return GetText(20166);
+    case DamageKind::BadMark:
+      return GetText(20168);
+    case DamageKind::HeaderLine:
+      return GetText(20170);
   }
   return "";
 }
@@ -40,10 +47,10 @@ std::string DamageKindText(DamageKind kind) {
 std::string DamagePlaceText(const DamagePlace& place) {
   if (!place) return "";
   if (place.kind == DamageKind::HeaderLine)
-    return Format(GetText(20152),
-                  {std::to_string(place.line), std::to_string(place.offset), DamageKindText(place.kind)});
-  return Format(GetText(20150),
-                {std::to_string(place.record), std::to_string(place.offset), DamageKindText(place.kind)});
+    return Format(GetText(20152), {std::to_string(place.line), std::to_string(place.offset),
+                                   DamageKindText(place.kind)});
+  return Format(GetText(20150), {std::to_string(place.record), std::to_string(place.offset),
+                                 DamageKindText(place.kind)});
 }
 
 std::string DamageRefusalText(const std::string& recFileName, const DamagePlace& place) {
@@ -51,7 +58,9 @@ std::string DamageRefusalText(const std::string& recFileName, const DamagePlace&
   return "\r" + DamagePlaceText(place) + "\r" + Format(GetText(20154), {recFileName});
 }
 
-RecLayout LayoutOf(const TDatafileInfo& df) { return {df.Offset, df.RecLength, df.DataLength}; }
+RecLayout LayoutOf(const TDatafileInfo& df) {
+  return {df.Offset, df.RecLength, df.DataLength};
+}
 
 DamageScanner::DamageScanner(const RecStream& file, const RecLayout& layout, std::size_t bufferSize)
     : file_(file), layout_(layout) {
@@ -72,15 +81,18 @@ DamageScanner::DamageScanner(const RecStream& file, const RecLayout& layout, std
   alignedEnd_ = dataEnd_;
   if (dataEnd_ - layout_.offset >= 2) {
     char tail[2] = {0, 0};
-    if (file_.ReadAt(dataEnd_ - 2, tail, 2) && !(tail[0] == '\r' && tail[1] == '\n')) alignedEnd_ += 2;
+    if (file_.ReadAt(dataEnd_ - 2, tail, 2) && !(tail[0] == '\r' && tail[1] == '\n'))
+      alignedEnd_ += 2;
   }
   pos_ = std::min(layout_.offset, dataEnd_);
-  buffer_.resize(std::max<std::size_t>(bufferSize, 4 * static_cast<std::size_t>(layout_.recLength) + 16));
+  buffer_.resize(
+      std::max<std::size_t>(bufferSize, 4 * static_cast<std::size_t>(layout_.recLength) + 16));
   last_.reserve(layout_.recLength);
 }
 
 const char* DamageScanner::At(std::int64_t pos, std::size_t n) {
-  if (pos >= winStart_ && pos + static_cast<std::int64_t>(n) <= winStart_ + static_cast<std::int64_t>(winLen_))
+  if (pos >= winStart_ &&
+      pos + static_cast<std::int64_t>(n) <= winStart_ + static_cast<std::int64_t>(winLen_))
     return buffer_.data() + (pos - winStart_);
   std::size_t want = static_cast<std::size_t>(
       std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), dataEnd_ - pos));
@@ -94,8 +106,8 @@ const char* DamageScanner::At(std::int64_t pos, std::size_t n) {
   return buffer_.data();
 }
 
-DamageScanner::Check DamageScanner::CheckRecord(const char* rec, std::size_t avail, std::int64_t pos,
-                                                DamagePlace* why) const {
+DamageScanner::Check DamageScanner::CheckRecord(const char* rec, std::size_t avail,
+                                                std::int64_t pos, DamagePlace* why) const {
   auto damaged = [&](DamageKind kind, std::size_t at) {
     if (why) *why = {kind, 0, 0, pos + static_cast<std::int64_t>(at)};
     return Check::Damaged;
@@ -107,19 +119,22 @@ DamageScanner::Check DamageScanner::CheckRecord(const char* rec, std::size_t ava
     const std::size_t mark = start + (lastLine ? lastData : kRecLineLength);
     const std::size_t dataEnd = std::min(mark, avail);
     for (std::size_t i = start; i < dataEnd; ++i)
-      if (static_cast<unsigned char>(rec[i]) < 0x20 && IsForeign(rec[i])) return damaged(KindOfForeign(rec[i]), i);
+      if (static_cast<unsigned char>(rec[i]) < 0x20 && IsForeign(rec[i]))
+        return damaged(KindOfForeign(rec[i]), i);
     if (avail <= mark) return Check::Short;
     const char m = rec[mark];
     if (m != '!' && !(m == '?' && lastLine)) {
       if (IsForeign(m)) return damaged(KindOfForeign(m), mark);
-      if (avail >= mark + 3 && rec[mark + 1] == '\r' && rec[mark + 2] == '\n') return damaged(DamageKind::BadMark, mark);
+      if (avail >= mark + 3 && rec[mark + 1] == '\r' && rec[mark + 2] == '\n')
+        return damaged(DamageKind::BadMark, mark);
       return damaged(DamageKind::LineLength, mark);
     }
     for (std::size_t k = 1; k <= 2; ++k) {
       if (avail <= mark + k) return Check::Short;
       const char c = rec[mark + k];
       if (c == (k == 1 ? '\r' : '\n')) continue;
-      return damaged(c == '\0' || c == kEofMark ? DamageKind::BadBytes : DamageKind::LostLineEnd, mark + k);
+      return damaged(c == '\0' || c == kEofMark ? DamageKind::BadBytes : DamageKind::LostLineEnd,
+                     mark + k);
     }
   }
   return Check::Intact;
@@ -127,7 +142,8 @@ DamageScanner::Check DamageScanner::CheckRecord(const char* rec, std::size_t ava
 
 DamageScanner::Check DamageScanner::RecordAt(std::int64_t pos, const char** rec, DamagePlace* why) {
   const std::uint32_t recLength = layout_.recLength;
-  const std::size_t avail = static_cast<std::size_t>(std::min<std::int64_t>(recLength, dataEnd_ - pos));
+  const std::size_t avail =
+      static_cast<std::size_t>(std::min<std::int64_t>(recLength, dataEnd_ - pos));
   const char* bytes = At(pos, avail);
   if (!bytes) return Check::Damaged;
   if (avail + 2 == recLength && pos + static_cast<std::int64_t>(avail) == dataEnd_) {
@@ -151,8 +167,8 @@ std::int64_t DamageScanner::Resync(std::int64_t from) {
   auto aligned = [&](std::int64_t q) { return (alignedEnd_ - q) % recLength == 0; };
   // A record starting at q ends with the LF at q + recLength - 1.
   for (std::int64_t s = from + recLength; s < dataEnd_;) {
-    std::size_t len = static_cast<std::size_t>(
-        std::min<std::int64_t>(dataEnd_ - s, static_cast<std::int64_t>(buffer_.size() - recLength)));
+    std::size_t len = static_cast<std::size_t>(std::min<std::int64_t>(
+        dataEnd_ - s, static_cast<std::int64_t>(buffer_.size() - recLength)));
     const char* p = At(s, len);
     if (!p) return dataEnd_;
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', len));
@@ -216,7 +232,8 @@ bool DamageScanner::Next(RecPiece& piece) {
   // surplus bytes behind: the damage is said to begin where they do.
   if (why.offset >= next) why.offset = pos_;
   piece = {false, pos_, next, nextRecord_, RecordsIn(next - pos_), nullptr, why};
-  nextRecord_ = static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, std::int64_t{nextRecord_} + piece.records));
+  nextRecord_ = static_cast<std::int32_t>(
+      std::min<std::int64_t>(INT32_MAX, std::int64_t{nextRecord_} + piece.records));
   pos_ = next;
   return true;
 }
@@ -225,10 +242,12 @@ DamagePlace FindHeaderDamage(const RecStream& file, std::int64_t headerEnd) {
   char chunk[16 * 1024];
   std::int32_t line = 1;
   for (std::int64_t pos = 0; pos < headerEnd;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(sizeof chunk, headerEnd - pos));
+    const std::size_t n =
+        static_cast<std::size_t>(std::min<std::int64_t>(sizeof chunk, headerEnd - pos));
     if (!file.ReadAt(pos, chunk, n)) return {DamageKind::HeaderLine, 0, line, pos};
     for (std::size_t i = 0; i < n; ++i) {
-      if (chunk[i] == '\n') ++line;
+      if (chunk[i] == '\n')
+        ++line;
       else if (chunk[i] == '\0' || chunk[i] == kEofMark)
         return {DamageKind::HeaderLine, 0, line, pos + static_cast<std::int64_t>(i)};
     }

@@ -48,9 +48,9 @@ std::string DamageRefusalText(const std::string& recFileName, const DamagePlace&
 
 // Where the records of a data file lie (from its opened header).
 struct RecLayout {
-  std::int64_t offset = 0;      // position of record 1
-  std::uint32_t recLength = 0;  // bytes per record, line ends included
-  std::uint32_t dataLength = 0; // data characters per record
+  std::int64_t offset = 0;       // position of record 1
+  std::uint32_t recLength = 0;   // bytes per record, line ends included
+  std::uint32_t dataLength = 0;  // data characters per record
 };
 RecLayout LayoutOf(const TDatafileInfo& df);
 
@@ -103,9 +103,9 @@ class DamageScanner {
   const RecStream& file_;
   RecLayout layout_;
   std::uint32_t lines_ = 1;
-  bool ambiguous_ = false;      // every line full: a line start looks like a record start
+  bool ambiguous_ = false;  // every line full: a line start looks like a record start
   std::int64_t dataEnd_ = 0;
-  std::int64_t alignedEnd_ = 0; // dataEnd_ plus a missing final CR LF
+  std::int64_t alignedEnd_ = 0;  // dataEnd_ plus a missing final CR LF
   std::int64_t pos_ = 0;
   std::int32_t nextRecord_ = 1;
   std::string buffer_;

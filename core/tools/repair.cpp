@@ -61,7 +61,8 @@ std::vector<std::int32_t> IndexKeysOf(const std::string& rec, const TDatafileInf
   if (n < 1 || n > kMaxKeys) return {};
   while (at != std::string::npos) {
     const std::size_t next = header.find('@', at + 1);
-    const std::string field = header.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::string field =
+        header.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
     if (!IsValidInteger(field)) return {};
     const long i = std::strtol(field.c_str(), nullptr, 10);
     if (i < 0 || static_cast<std::size_t>(i) >= df.FieldList.size()) return {};
@@ -143,11 +144,13 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     WorkFileWriter outFile(outSwap.WorkPath());
     std::unique_ptr<WorkFileWriter> sideFile;  // made at the first damage
     std::string head(static_cast<std::size_t>(df->Offset), '\0');
-    if (!in.ReadAt(0, head.data(), head.size())) throw CoreError(20120, Format(GetText(20120), {rec}));
+    if (!in.ReadAt(0, head.data(), head.size()))
+      throw CoreError(20120, Format(GetText(20120), {rec}));
     outFile.Write(head);
 
     const std::int64_t size = in.Size();
-    const long long total = df->RecLength ? std::max<std::int64_t>(0, size - df->Offset) / df->RecLength : 0;
+    const long long total =
+        df->RecLength ? std::max<std::int64_t>(0, size - df->Offset) / df->RecLength : 0;
     ui.progressBegin(rec, total);
     ProgressGuard progressGuard{ui};
     DamageScanner scan(in, LayoutOf(*df));
@@ -166,14 +169,15 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
           result.stretches.back().lastRecord = piece.firstRecord;
           result.stretches.back().end = piece.end;
         } else {
-          result.stretches.push_back({true, piece.firstRecord, piece.firstRecord, piece.begin, piece.end, {}, 0});
+          result.stretches.push_back(
+              {true, piece.firstRecord, piece.firstRecord, piece.begin, piece.end, {}, 0});
         }
         continue;
       }
       if (!sideFile) sideFile = std::make_unique<WorkFileWriter>(sideSwap.WorkPath());
       if (!result.firstDamage) result.firstDamage = piece.damage;
-      result.stretches.push_back({false, piece.firstRecord, piece.firstRecord + piece.records - 1, piece.begin,
-                                  piece.end, piece.damage, result.damagedBytes});
+      result.stretches.push_back({false, piece.firstRecord, piece.firstRecord + piece.records - 1,
+                                  piece.begin, piece.end, piece.damage, result.damagedBytes});
       ++result.damagedPlaces;
       result.damagedBytes += piece.end - piece.begin;
       CopyRange(in, piece.begin, piece.end, *sideFile, rec);
@@ -183,7 +187,8 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     if (sideFile) sideFile->Finish();
     df.reset();
 
-    if (!outSwap.Commit()) throw CoreError(20756, Format(GetText(20756), {out}) + "\r" + outSwap.Error());
+    if (!outSwap.Commit())
+      throw CoreError(20756, Format(GetText(20756), {out}) + "\r" + outSwap.Error());
     if (sideFile) {
       if (!sideSwap.Commit()) {
         // Without the side file the new data file would hide that bytes were
@@ -194,7 +199,8 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
       }
       result.sideFileName = side;
     } else if (FileExists(side)) {
-      RemoveFileQuietly(side);  // a side file of an earlier repair would tell of damage this one did not find
+      RemoveFileQuietly(
+          side);  // a side file of an earlier repair would tell of damage this one did not find
     }
   } catch (const CoreError& e) {
     ErrorMsg(ui, e.what());
@@ -203,7 +209,8 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
   }
   result.written = true;
   if (std::string index = IndexFileOf(out); !index.empty()) RemoveFileQuietly(index);
-  if (!indexKeys.empty() && result.keptRecords > 0) result.indexBuilt = BuildIndexOf(ui, out, indexKeys);
+  if (!indexKeys.empty() && result.keptRecords > 0)
+    result.indexBuilt = BuildIndexOf(ui, out, indexKeys);
 
   const std::string kept = std::to_string(result.keptRecords);
   if (result.damagedPlaces == 0) {
@@ -211,11 +218,13 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     InfoMsg(ui, Format(GetText(20182), {rec, kept, out}));
   } else if (result.keptRecords > 0) {
     result.code = RepairCode::Recovered;
-    InfoMsg(ui, Format(GetText(20184), {kept, rec, out, std::to_string(result.damagedPlaces), side}) + "\r\r" +
-                    DamagePlaceText(result.firstDamage));
+    InfoMsg(ui,
+            Format(GetText(20184), {kept, rec, out, std::to_string(result.damagedPlaces), side}) +
+                "\r\r" + DamagePlaceText(result.firstDamage));
   } else {
     result.code = RepairCode::Nothing;
-    InfoMsg(ui, Format(GetText(20186), {rec, out, side}) + "\r\r" + DamagePlaceText(result.firstDamage));
+    InfoMsg(ui, Format(GetText(20186), {rec, out, side}) + "\r\r" +
+                    DamagePlaceText(result.firstDamage));
   }
   return result;
 }
@@ -228,10 +237,10 @@ std::string RepairReportText(const RepairResult& result) {
     if (s.kept) {
       text += Format(GetText(20190), {first, last, begin, end});
     } else {
-      text += Format(GetText(20192), {first, last, begin, end, std::to_string(s.damage.offset),
-                                      DamageKindText(s.damage.kind),
-                                      fs::path(result.sideFileName).filename().string(),
-                                      std::to_string(s.sideOffset)});
+      text += Format(
+          GetText(20192),
+          {first, last, begin, end, std::to_string(s.damage.offset), DamageKindText(s.damage.kind),
+           fs::path(result.sideFileName).filename().string(), std::to_string(s.sideOffset)});
     }
     text += "\r\n";
   }

@@ -61,7 +61,8 @@ std::string RepairSideFileName(const std::string& outFileName);
 // header or field line that cannot be read recovers nothing: its message, then
 // 20180. Ends with 20182, 20184 or 20186. On failure nothing is left under the
 // new names.
-RepairResult RepairDataFile(Interaction& ui, const std::string& recFileName, const std::string& outFileName);
+RepairResult RepairDataFile(Interaction& ui, const std::string& recFileName,
+                            const std::string& outFileName);
 
 // The report: one line per stretch ("Kept: records 1 to 4 ...", "Not kept:
 // ..."), CR LF after each, in the loaded language (20190, 20192).

@@ -2,9 +2,9 @@
 // normal test build: damaged seeds of each kind, and intact ones.
 
 #define QUENDRA_FUZZ_NO_MAIN
-#include "fuzz/repair_fuzz.cpp"
-
 #include <gtest/gtest.h>
+
+#include "fuzz/repair_fuzz.cpp"
 
 namespace {
 

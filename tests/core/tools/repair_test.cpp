@@ -1,6 +1,8 @@
 // Repair of damaged data files: damaged copies of one valid sample file, the
 // records that come back, the bytes left out, the refusal that names the place.
 
+#include "core/tools/repair.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "core/rec/rec_sample.h"
 #include "core/rec/rec_support.h"
 #include "core/text/texts.h"
-#include "core/tools/repair.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {
@@ -33,7 +34,9 @@ struct Valid {
   std::vector<std::string> records;  // records[i] is record i + 1
   std::int64_t offset = 0;
   std::int64_t recLength = 0;
-  std::int64_t at(int record, std::int64_t byte = 0) const { return offset + (record - 1) * recLength + byte; }
+  std::int64_t at(int record, std::int64_t byte = 0) const {
+    return offset + (record - 1) * recLength + byte;
+  }
 };
 
 Valid MakeValid(const ScratchDir& dir, bool keys = false) {
@@ -53,7 +56,8 @@ Valid MakeValid(const ScratchDir& dir, bool keys = false) {
   v.recLength = df->RecLength;
   v.header = v.bytes.substr(0, static_cast<std::size_t>(v.offset));
   for (int r = 1; r <= kRecords; ++r)
-    v.records.push_back(v.bytes.substr(static_cast<std::size_t>(v.at(r)), static_cast<std::size_t>(v.recLength)));
+    v.records.push_back(
+        v.bytes.substr(static_cast<std::size_t>(v.at(r)), static_cast<std::size_t>(v.recLength)));
   return v;
 }
 
@@ -79,7 +83,7 @@ struct RepairCase {
   const char* name;
   std::function<std::string(const Valid&)> damage;
   RepairCode code;
-  std::vector<int> kept;           // original record numbers the new file must hold, in order
+  std::vector<int> kept;  // original record numbers the new file must hold, in order
   std::function<DamagePlace(const Valid&)> first;  // the first damaged place
 };
 
@@ -94,14 +98,20 @@ const RepairCase kCases[] = {
     {"intact", [](const Valid& v) { return v.bytes; }, RepairCode::Intact, AllBut({}),
      [](const Valid&) { return DamagePlace{}; }},
     {"last line end missing, end-of-file mark",
-     [](const Valid& v) { return v.bytes.substr(0, v.bytes.size() - 2) + "\x1a"; }, RepairCode::Intact, AllBut({}),
-     [](const Valid&) { return DamagePlace{}; }},
-    {"cut mid-line", [](const Valid& v) { return v.bytes.substr(0, static_cast<std::size_t>(v.at(8, 40))); },
+     [](const Valid& v) { return v.bytes.substr(0, v.bytes.size() - 2) + "\x1a"; },
+     RepairCode::Intact, AllBut({}), [](const Valid&) { return DamagePlace{}; }},
+    {"cut mid-line",
+     [](const Valid& v) { return v.bytes.substr(0, static_cast<std::size_t>(v.at(8, 40))); },
      RepairCode::Recovered, AllBut({8, 9, 10, 11, 12}),
-     [](const Valid& v) { return DamagePlace{DamageKind::CutShort, 8, 0, v.at(8)}; }},
-    {"cut after a line end", [](const Valid& v) { return v.bytes.substr(0, static_cast<std::size_t>(v.at(12, 81))); },
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::CutShort, 8, 0, v.at(8)};
+     }},
+    {"cut after a line end",
+     [](const Valid& v) { return v.bytes.substr(0, static_cast<std::size_t>(v.at(12, 81))); },
      RepairCode::Recovered, AllBut({12}),
-     [](const Valid& v) { return DamagePlace{DamageKind::CutShort, 12, 0, v.at(12)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::CutShort, 12, 0, v.at(12)};
+     }},
     {"zero block over two records",
      [](const Valid& v) {
        std::string b = v.bytes;
@@ -109,10 +119,15 @@ const RepairCase kCases[] = {
        return b;
      },
      RepairCode::Recovered, AllBut({4, 5}),
-     [](const Valid& v) { return DamagePlace{DamageKind::BadBytes, 4, 0, v.at(4, 50)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::BadBytes, 4, 0, v.at(4, 50)};
+     }},
     {"zeros after the last record (power lost while growing)",
-     [](const Valid& v) { return v.bytes + std::string(4096, '\0'); }, RepairCode::Recovered, AllBut({}),
-     [](const Valid& v) { return DamagePlace{DamageKind::BadBytes, 13, 0, v.at(13)}; }},
+     [](const Valid& v) { return v.bytes + std::string(4096, '\0'); }, RepairCode::Recovered,
+     AllBut({}),
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::BadBytes, 13, 0, v.at(13)};
+     }},
     {"lost line end",
      [](const Valid& v) {
        std::string b = v.bytes;
@@ -120,16 +135,21 @@ const RepairCase kCases[] = {
        return b;
      },
      RepairCode::Recovered, AllBut({6}),
-     [](const Valid& v) { return DamagePlace{DamageKind::LostLineEnd, 6, 0, v.at(6, 79)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::LostLineEnd, 6, 0, v.at(6, 79)};
+     }},
     {"doubled line",
      [](const Valid& v) {
        std::string b = v.bytes;
-       b.insert(static_cast<std::size_t>(v.at(6, 81)), b.substr(static_cast<std::size_t>(v.at(6)), 81));
+       b.insert(static_cast<std::size_t>(v.at(6, 81)),
+                b.substr(static_cast<std::size_t>(v.at(6)), 81));
        return b;
      },
      // The surplus copy of the line is left out; record 6 itself is whole.
      RepairCode::Recovered, AllBut({}),
-     [](const Valid& v) { return DamagePlace{DamageKind::LineLength, 6, 0, v.at(6)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::LineLength, 6, 0, v.at(6)};
+     }},
     {"damaged mark",
      [](const Valid& v) {
        std::string b = v.bytes;
@@ -137,7 +157,9 @@ const RepairCase kCases[] = {
        return b;
      },
      RepairCode::Recovered, AllBut({9}),
-     [](const Valid& v) { return DamagePlace{DamageKind::BadMark, 9, 0, v.at(9, 78)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::BadMark, 9, 0, v.at(9, 78)};
+     }},
     {"damaged first record",
      [](const Valid& v) {
        std::string b = v.bytes;
@@ -145,15 +167,24 @@ const RepairCase kCases[] = {
        return b;
      },
      RepairCode::Recovered, AllBut({1}),
-     [](const Valid& v) { return DamagePlace{DamageKind::BadBytes, 1, 0, v.at(1, 10)}; }},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::BadBytes, 1, 0, v.at(1, 10)};
+     }},
     {"every record damaged",
      [](const Valid& v) {
        std::string b = v.bytes;
        for (int r = 1; r <= kRecords; ++r) b[static_cast<std::size_t>(v.at(r, 100))] = '\0';
        return b;
      },
-     RepairCode::Nothing, {}, [](const Valid& v) { return DamagePlace{DamageKind::BadBytes, 1, 0, v.at(1, 100)}; }},
-    {"only a header", [](const Valid& v) { return v.header; }, RepairCode::Intact, {},
+     RepairCode::Nothing,
+     {},
+     [](const Valid& v) {
+       return DamagePlace{DamageKind::BadBytes, 1, 0, v.at(1, 100)};
+     }},
+    {"only a header",
+     [](const Valid& v) { return v.header; },
+     RepairCode::Intact,
+     {},
      [](const Valid&) { return DamagePlace{}; }},
 };
 
@@ -195,11 +226,12 @@ TEST(Repair, KeepsExactlyTheIntactRecordsAndSavesTheRest) {
       pos = s.end;
       if (!s.kept) {
         EXPECT_EQ(s.sideOffset, static_cast<std::int64_t>(left.size()));
-        left += damaged.substr(static_cast<std::size_t>(s.begin), static_cast<std::size_t>(s.end - s.begin));
+        left += damaged.substr(static_cast<std::size_t>(s.begin),
+                               static_cast<std::size_t>(s.end - s.begin));
       }
     }
-    const std::int64_t recordBytesEnd =
-        static_cast<std::int64_t>(damaged.size()) - (!damaged.empty() && damaged.back() == '\x1a' ? 1 : 0);
+    const std::int64_t recordBytesEnd = static_cast<std::int64_t>(damaged.size()) -
+                                        (!damaged.empty() && damaged.back() == '\x1a' ? 1 : 0);
     if (!r.stretches.empty()) {
       EXPECT_EQ(pos, recordBytesEnd);
     }
@@ -219,7 +251,8 @@ TEST(Repair, KeepsExactlyTheIntactRecordsAndSavesTheRest) {
     df->IsReadOnly = true;
     if (!OpenDataFile(openUi, *df)) {
       ASSERT_EQ(openUi.messages.size(), 1u);
-      EXPECT_EQ(openUi.messages[0].text, Format(GetText(20118), {rec}) + DamageRefusalText(rec, want));
+      EXPECT_EQ(openUi.messages[0].text,
+                Format(GetText(20118), {rec}) + DamageRefusalText(rec, want));
       EXPECT_NE(openUi.messages[0].text.find("repair"), std::string::npos);
     }
   }
@@ -281,7 +314,8 @@ TEST(Repair, AnUnreadableHeaderRecoversNothingAndSaysHowToGoOn) {
 TEST(Repair, LeavesTheOriginalAndItsCompanionsAloneAndBuildsTheIndex) {
   ScratchDir dir;
   const Valid v = MakeValid(dir, true);
-  const std::string rec = dir.file("valid.rec"), index = dir.file("valid.eix"), notes = dir.file("valid.not");
+  const std::string rec = dir.file("valid.rec"), index = dir.file("valid.eix"),
+                    notes = dir.file("valid.not");
   ASSERT_TRUE(fs::exists(index));
   std::string damaged = v.bytes.substr(0, v.bytes.size() - 30);
   WriteBytes(rec, damaged);
@@ -329,7 +363,8 @@ TEST(Repair, RecordsOfFullLinesComeBackWholeAfterDamage) {
   const std::string header = "1 1\r\n_T             1   1  30   3   1   1 156 112 T\r\n";
   std::vector<std::string> records;
   for (char c = 'a'; c < 'a' + 8; ++c)
-    records.push_back(std::string(78, c) + "!\r\n" + std::string(78, static_cast<char>(c - 'a' + 'A')) + "!\r\n");
+    records.push_back(std::string(78, c) + "!\r\n" +
+                      std::string(78, static_cast<char>(c - 'a' + 'A')) + "!\r\n");
   std::string bytes = header;
   for (const std::string& r : records) bytes += r;
   bytes[header.size() + 2 * 162 + 5] = '\0';  // in the first line of record 3
