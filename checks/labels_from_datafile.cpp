@@ -17,23 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers every question with its safe default and shows nothing: the reader
-// reports the failure in its own error list.
-class QuietInteraction : public core::Interaction {
- public:
-  core::Button showMessage(const core::MessageRequest& r) override {
-    if (r.buttons & core::mbCancel) return core::mbCancel;
-    if (r.buttons & core::mbNo) return core::mbNo;
-    return core::mbOK;
-  }
-  std::optional<core::SecretString> askPassword(const core::PasswordRequest&) override { return std::nullopt; }
-  std::optional<std::string> askText(const core::TextRequest&) override { return std::nullopt; }
-  void progressBegin(const std::string&, long long) override {}
-  void progressStep(long long, const std::string&) override {}
-  void progressEnd() override {}
-  bool cancelRequested() override { return false; }
-};
-
 // A label file's own check file may take labels from yet another file; a
 // chain (or a loop) of such files ends here.
 int& Depth() {
@@ -93,7 +76,7 @@ std::shared_ptr<core::ValueLabelSet> ReadLabelsFromDataFile(core::Interaction* u
     return nullptr;
   }
   DepthGuard guard;
-  QuietInteraction quiet;
+  core::QuietInteraction quiet;
   core::Interaction& io = ui ? *ui : quiet;
 
   auto df = core::NewDataFileInfo();

@@ -86,4 +86,10 @@ std::string Format(const std::string& pattern, std::initializer_list<std::string
   return out;
 }
 
+Button QuietInteraction::showMessage(const MessageRequest& r) {
+  if (r.buttons & mbCancel) return mbCancel;
+  if (r.buttons & mbNo) return mbNo;
+  return mbOK;
+}
+
 }  // namespace quendra::core

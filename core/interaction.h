@@ -91,4 +91,17 @@ Button ConfirmDlg(Interaction& ui, const std::string& text, Buttons buttons);
 // so a translated text can never read past its arguments.
 std::string Format(const std::string& pattern, std::initializer_list<std::string> args);
 
+// Answers every question with its safe default and shows nothing: for work
+// whose failure the caller reports in its own way.
+class QuietInteraction : public Interaction {
+ public:
+  Button showMessage(const MessageRequest& r) override;
+  std::optional<SecretString> askPassword(const PasswordRequest&) override { return std::nullopt; }
+  std::optional<std::string> askText(const TextRequest&) override { return std::nullopt; }
+  void progressBegin(const std::string&, long long) override {}
+  void progressStep(long long, const std::string&) override {}
+  void progressEnd() override {}
+  bool cancelRequested() override { return false; }
+};
+
 }  // namespace quendra::core

@@ -7,6 +7,7 @@
 #include "core/index/key_index.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
+#include "core/tools/cut_short_end.h"
 
 namespace quendra::entry {
 
@@ -42,6 +43,10 @@ OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) 
       df->Unlocked = true;
     }
   }
+  // A record cut short at the end (a save that did not finish) is the one
+  // damage the user may clear here; any other is refused naming the place.
+  if (!df->IsReadOnly)
+    if (auto cut = core::FindCutShortEnd(path)) core::OfferToSetAsideCutShortEnd(ui, path, *cut);
   if (!core::OpenDataFile(ui, *df)) return result;
   checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
   if (!checks.ok) {

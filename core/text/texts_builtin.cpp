@@ -327,6 +327,8 @@ const BuiltinText kBuiltinTexts[] = {
     {20188, "%s is the data file being repaired: give the new data file another name."},
     {20190, "Kept: records %d to %d (bytes %s to %s)."},
     {20192, "Not kept: records %d to %d (bytes %s to %s), damaged from byte offset %s: %s. Its bytes are in %s from byte %s."},
+    {20194, "The last record of %s (record %s) is cut short: %s bytes from byte offset %s, most likely left by a save that did not finish.~~Move these bytes to %s and open the file? Nothing else in the data file is changed."},
+    {20196, "The data file %s could not be shortened; it is as it was. The stray bytes are also kept in %s."},
     {20201, "Error writing to .INI file %s"},
     {20204, "Out of memory (reference code %d)"},
     {20206, "Please check that the folder exists, that the disk is not full or write-protected, and that the file name is legal."},

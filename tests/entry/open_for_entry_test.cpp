@@ -109,6 +109,26 @@ int AsOrdinaryUser(Body body) {
 
 // A data file that is read-only on disk opens read-only for viewing instead
 // of not at all; its records can be read, nothing can be typed.
+TEST_F(OpenForEntryTest, RecordCutShortAtTheEndIsSetAsideOnlyOnYes) {
+  const fs::path rec = dir / "ids.rec";
+  std::string bytes = ReadAll(rec);
+  bytes += bytes.substr(bytes.size() - 20, 11);  // a record save that did not finish
+  { std::ofstream(rec, std::ios::binary | std::ios::trunc) << bytes; }
+
+  ui.answers = {core::mbNo};
+  EXPECT_FALSE(OpenForEntry(ui, rec.string()).df);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[1].text.find("cut short"), std::string::npos) << ui.messages[1].text;
+  EXPECT_EQ(ReadAll(rec), bytes);
+
+  ui.messages.clear();
+  ui.answers = {core::mbYes};
+  OpenForEntryResult opened = OpenForEntry(ui, rec.string());
+  ASSERT_TRUE(opened.df) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  EXPECT_EQ(ReadAll(dir / "ids.damaged"), bytes.substr(bytes.size() - 11));
+  EXPECT_EQ(ReadAll(rec), bytes.substr(0, bytes.size() - 11));
+}
+
 TEST_F(OpenForEntryTest, ReadOnlyFileOpensReadOnly) {
   const fs::path rec = dir / "ids.rec";
   ASSERT_TRUE(OpenForEntry(ui, rec.string()).df);  // builds the index beside it first
