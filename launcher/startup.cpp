@@ -11,9 +11,16 @@
 
 namespace kaskader {
 
+QString HelpFolder(const QString& program_dir) {
+  const QString page = QStringLiteral("kaskad_e.html");
+  if (QFileInfo::exists(QDir(program_dir).filePath(page))) return program_dir;
+  const QString installed = QDir::cleanPath(QDir(program_dir).filePath(QStringLiteral("../share/kaskader")));
+  return QFileInfo::exists(QDir(installed).filePath(page)) ? installed : program_dir;
+}
+
 QString LauncherFolder(const QString& program_dir) {
   const QFileInfo dir(program_dir);
-  if (dir.isDir() && dir.isWritable()) return dir.absoluteFilePath();
+  if (dir.isDir() && dir.isWritable() && HelpFolder(program_dir) == program_dir) return dir.absoluteFilePath();
   QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   if (config.isEmpty()) config = QDir::homePath() + "/.config";
   return QDir(config).filePath("kaskader");
@@ -43,7 +50,7 @@ int RunLauncher(QApplication& app, const QStringList& args, LauncherPrompts* pro
   LauncherOptions options;
   options.folder = LauncherFolder(program_dir);
   options.program_path = QCoreApplication::applicationFilePath();
-  options.help_folder = program_dir;
+  options.help_folder = HelpFolder(program_dir);
   options.autostart_path = QFile::decodeName(AutostartEntryPath().c_str());
   options.prompts = prompts;
 

@@ -10,8 +10,14 @@ namespace kaskader {
 
 class LauncherPrompts;
 
+// Where kaskad_f.html and kaskad_e.html are: beside the program (a build tree
+// or a self-contained copy), else in the installed data folder
+// `program_dir`/../share/kaskader when that holds them.
+QString HelpFolder(const QString& program_dir);
+
 // The launcher's folder (batch files and Kaskader.ini): the program's own
-// folder when it is writable, else the user's config folder for kaskader.
+// folder when it is writable and not an installed one (whose help is in
+// ../share/kaskader), else the user's config folder for kaskader.
 QString LauncherFolder(const QString& program_dir);
 
 // The batch file named by the command line arguments: the first one when it

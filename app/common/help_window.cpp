@@ -1,10 +1,12 @@
 #include "app/common/help_window.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/common/data_folder.h"
 #include "app/common/qt_text.h"
 
 namespace quendra::app {
@@ -26,8 +28,10 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window), browser_(ne
   resize(640, 560);
 }
 
-void HelpWindow::showPage(const QString& file) {
+void HelpWindow::showPage(const QString& wanted) {
   setWindowTitle(Tr(1700).remove(QLatin1Char('&')));
+  // Pages asked for beside the program are in ../share/quendra once installed.
+  const QString file = InstalledFile(wanted, QCoreApplication::applicationDirPath());
   if (QFileInfo::exists(file))
     browser_->setSource(QUrl::fromLocalFile(file));
   else

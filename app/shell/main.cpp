@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cstdio>
+#include <cstring>
 
+#include "app/common/data_folder.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_platform.h"
 #include "app/shell/command_line.h"
@@ -15,10 +18,22 @@
 
 using namespace quendra;
 
+namespace {
+constexpr char kVersion[] = "3.02";
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Answered before the window system is opened, so it also works without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("quendra %s\n", kVersion);
+      return 0;
+    }
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quendra"));
-  QApplication::setApplicationVersion(QStringLiteral("3.02"));
+  QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
 
   app::SplashWindow splash;
   splash.show();
@@ -33,7 +48,10 @@ int main(int argc, char** argv) {
   args.removeFirst();
   app::StartupPlaces places;
   places.programDir = QApplication::applicationDirPath();
-  places.programDirWritable = QFileInfo(places.programDir).isWritable();
+  // An installed program (its files in ../share/quendra) keeps its settings in
+  // the user's config folder even where it may write beside itself (root in /usr/bin).
+  places.programDirWritable = QFileInfo(places.programDir).isWritable() &&
+                              app::DataFolder(places.programDir) == places.programDir;
   places.configDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   QDir().mkpath(places.configDir);
   if (QApplication::primaryScreen() != nullptr) places.screen = QApplication::primaryScreen()->size();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/common/data_folder.h"
 #include "app/common/qt_interaction.h"
 #include "app/common/qt_text.h"
 #include "core/text/texts.h"
@@ -9,7 +10,8 @@
 namespace quendra::app {
 
 void PrepareContext(AppContext& context, const QStringList& args, const StartupPlaces& places) {
-  context.programDir = places.programDir;
+  // Help, welcome and language files: beside the program, or installed in ../share/quendra.
+  context.programDir = DataFolder(places.programDir);
   context.commandLine = CommandLine::Parse(args);
   context.settingsPath =
       SettingsFilePath(context.commandLine, places.programDir, places.programDirWritable, places.configDir);
@@ -23,11 +25,11 @@ void PrepareContext(AppContext& context, const QStringList& args, const StartupP
 
   core::LanguageSettings language{context.settings.language, context.settings.langCounter,
                                   context.settings.noLangError};
-  core::LoadLanguage(*context.ui, PathFromQt(places.programDir), language);
+  core::LoadLanguage(*context.ui, PathFromQt(context.programDir), language);
   context.settings.language = language.language;
   context.settings.langCounter = language.langCounter;
   context.settings.noLangError = language.noLangError;
-  context.helpFile = QDir(places.programDir).filePath(QStringLiteral("help/index.html"));
+  context.helpFile = QDir(context.programDir).filePath(QStringLiteral("help/index.html"));
 }
 
 }  // namespace quendra::app
