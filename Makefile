@@ -1,5 +1,6 @@
 # Two commands on a fresh machine: `make run` and `make test`.
 # Each installs what is missing, configures, builds, then runs.
+# `make install` (DESTDIR, PREFIX) and `make package` (a .deb) use the release build.
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
@@ -7,8 +8,9 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 CMAKE_GEN := -G Ninja
+PREFIX ?= /usr/local
 
-.PHONY: all deps run test build build-test bench fuzz clean
+.PHONY: all deps run test build build-test install package bench fuzz clean
 
 all: build
 
@@ -23,6 +25,12 @@ build: deps $(RELEASE_DIR)/build.ninja
 
 run: build
 	@bash scripts/run
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
+
+package: build
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUENDRA_SANITIZE=ON
