@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -219,7 +220,8 @@ void MainWindow::buildMenus() {
     QAction* fys = menus.value(1500)->addAction(QStringLiteral("Lav fysioterapi snitfladefiler"));
     fys->setObjectName("fysAction");
     connect(fys, &QAction::triggered, this, [this] {
-      const QString program = QDir(context_.programDir).filePath(QStringLiteral("quendra-fysio"));
+      // A program beside this one (programDir is where the pages are, share/ when installed).
+      const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quendra-fysio"));
       if (!QFileInfo(program).isExecutable()) {
         core::ErrorMsg(ui_, core::Format("Programmet %s kan ikke findes", {FromQt(program)}));
         return;
