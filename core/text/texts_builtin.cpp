@@ -62,7 +62,7 @@ const BuiltinText kBuiltinTexts[] = {
     {1522, "Color &table"},
     {1524, "Create &Archive"},
     {1526, "Restore &Arc&hive"},
-    {1528, "Re&pair data file"},
+    {1528, "Repair Data Fi&le"},
     {1600, "&Window"},
     {1602, "Tile &Horizontally"},
     {1604, "Tile &Vertically"},
