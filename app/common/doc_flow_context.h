@@ -49,6 +49,11 @@ struct DocFlowContext {
   bool run(QDialog& dialog) const { return runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted; }
 };
 
+// The data file the user picks in the open dialog titled with text `title`,
+// starting from the most recent file (its name proposed when it is a data
+// file), added to the recent files; "" when cancelled.
+std::string AskDataFile(DocFlowContext& context, int title);
+
 // Shows a finished report in a new editor window under `caption`.
 void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text);
 

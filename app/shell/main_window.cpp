@@ -296,29 +296,7 @@ void MainWindow::notAvailable(int textNumber) {
   core::InfoMsg(ui_, "\"" + FromQt(Plain(Tr(textNumber))) + "\" is not available in this version yet.");
 }
 
-// ---- windows and toolbars ---------------------------------------------------
-
-void MainWindow::tileHorizontally() {
-  const auto subs = mdi_->subWindowList();
-  if (subs.isEmpty()) return;
-  const QRect area = mdi_->viewport()->rect();
-  const int h = area.height() / static_cast<int>(subs.size());
-  for (int i = 0; i < subs.size(); ++i) {
-    subs[i]->showNormal();
-    subs[i]->setGeometry(0, i * h, area.width(), h);
-  }
-}
-
-void MainWindow::tileVertically() {
-  const auto subs = mdi_->subWindowList();
-  if (subs.isEmpty()) return;
-  const QRect area = mdi_->viewport()->rect();
-  const int w = area.width() / static_cast<int>(subs.size());
-  for (int i = 0; i < subs.size(); ++i) {
-    subs[i]->showNormal();
-    subs[i]->setGeometry(i * w, 0, w, area.height());
-  }
-}
+// ---- toolbars ---------------------------------------------------------------
 
 void MainWindow::toggleProcessBar() {
   processBar_->setVisible(!processBar_->isVisibleTo(this));
@@ -358,17 +336,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startUp() {
-  if (context_.settings.welcomeWin || context_.commandLine.showWelcome) {
-    WelcomeWindow welcome(context_.programDir, this);
-    welcome.exec();
-    context_.settings.welcomeWin = !welcome.dontShowAgain();
-  }
+  ShowWelcomeAtStart(context_.settings, context_.commandLine.showWelcome, context_.programDir, this);
   const QString start = context_.commandLine.startFile;
-  if (start.isEmpty() || !canOpen(start)) return;
-  if (QFileInfo(start).suffix().compare(QLatin1String("rec"), Qt::CaseInsensitive) == 0)
-    DoOpenDatafile(start);
-  else
-    DoOpenQesfile(start);
+  if (!start.isEmpty() && canOpen(start)) openByKind(start);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -32,8 +32,8 @@ namespace quendra::app {
 
 class DataFormWindow;
 class EditorWindow;
-class RelatedFiles;
 struct FlowContext;
+struct DataFormOpenContext;
 struct DocFlowContext;
 struct ExportFlowContext;
 
@@ -118,7 +118,6 @@ class MainWindow : public QMainWindow {
                      const QString& fileName);
   bool canOpen(const QString& path);
   void openChosenFile(const QString& path);
-  void showCheckErrors(const std::string& checkFile, const std::string& errors);
   void notAvailable(int textNumber);
   void showFormMenus();
   void openUrlSetting(const std::string& address);
@@ -133,18 +132,17 @@ class MainWindow : public QMainWindow {
   FlowContext makeFlowContext();
   // What child windows (the data viewer) may ask of this window.
   MainWindowHooks childHooks();
-  // Opens the files a data form relates to; false (shown to the user) when they cannot be entered.
-  bool openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related);
+  // What the data form opening is handed.
+  DataFormOpenContext makeDataFormContext();
+  // A data file for entry, any other file in an editor.
+  void openByKind(const QString& path);
 
   // Commands.
   void fileNew();
   void fileOpen();
   void fileOpenFromDefine();
   void enterData();
-  void dataEntryNotes();
   void openRecent(int index);
-  void tileHorizontally();
-  void tileVertically();
   void toggleProcessBar();
   void toggleEditorBar();
   void toggleBothBars();

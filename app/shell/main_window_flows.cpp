@@ -21,25 +21,17 @@
 #include "app/editor/pick_list.h"
 #include "app/exchange/export_flow.h"
 #include "app/form/data_form_window.h"
-#include "app/form/related_files.h"
+#include "app/form/open_data_form_flow.h"
 #include "app/shell/about_box.h"
 #include "app/shell/main_window.h"
 #include "app/shell/options_flow.h"
+#include "app/shell/tile_windows.h"
 #include "core/interaction.h"
 #include "core/platform.h"
 #include "core/text/texts.h"
 #include "entry/relate_open.h"
 
 namespace quendra::app {
-
-namespace {
-
-QString WithSuffix(const QString& path, const QString& ext) {
-  const QFileInfo info(path);
-  return info.dir().filePath(info.completeBaseName() + ext);
-}
-
-}  // namespace
 
 MainWindowHooks MainWindow::childHooks() {
   MainWindowHooks hooks;
@@ -93,7 +85,7 @@ void MainWindow::addChecks() {
   flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
   flow.showForm = [this](DataFormWindow* form) { adoptDataForm(form, form->windowTitle()); };
   flow.newEditor = [this] { return newEditor(); };
-  flow.tileVertically = [this] { tileVertically(); };
+  flow.tileVertically = [this] { TileSubWindows(*mdi_, Qt::Vertical); };
   flow.showCheckFile = &checkErrorShowFile_;
   AddChecksCommand(flow);
 }
@@ -124,32 +116,28 @@ void MainWindow::runExportFlow(const std::function<bool(ExportFlowContext&)>& co
   flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
   flow.askDataFile = [this](const QString& dir, const QString& f) { return openDialog(QString(), 2, dir, f); };
   flow.newEditor = [this] { return newEditor(); };
-  flow.showCheckErrors = [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); };
+  flow.showCheckErrors = [this](const std::string& chk, const std::string& errors) {
+    DataFormOpenContext open = makeDataFormContext();
+    ShowCheckErrors(open, chk, errors);
+  };
   command(flow);
 }
 
-void MainWindow::dataEntryNotes() {
-  const RecentList& recent = context_.settings.recent;
-  const QString prefill = IsRecFile(recent.front()) ? QFileInfo(PathToQt(recent.front())).fileName() : QString();
-  const QString rec = openDialog(Tr(20700), 2, ToQt(RecentFolder(recent)), prefill);
-  if (rec.isEmpty()) return;
-  const QString notes = WithSuffix(rec, QStringLiteral(".not"));
-  addRecentFile(rec);
-  addRecentFile(notes);
-  if (!QFileInfo::exists(notes)) {
-    QFile file(notes);
-    const std::string header =
-        core::Format(core::GetText(20702), {FromQt(QDir::toNativeSeparators(rec))}) + "\r\n\r\n";
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write(header.data(), static_cast<qint64>(header.size())) != static_cast<qint64>(header.size())) {
-      file.close();
-      QFile::remove(notes);
-      core::ErrorMsg(ui_, core::Format(core::GetText(20704), {FromQt(notes)}) + "\r\r" +
-                              core::GetText(20208));
-      return;
-    }
-  }
-  DoOpenQesfile(notes);
+DataFormOpenContext MainWindow::makeDataFormContext() {
+  DataFormOpenContext flow;
+  flow.ui = &ui_;
+  flow.settings = &context_.settings;
+  flow.revise = makeFlowContext();
+  flow.mainWindow = this;
+  flow.mdi = mdi_;
+  flow.relateTreeAction = action(1620);
+  flow.autoSave = context_.commandLine.autoSave;
+  flow.confirm = context_.commandLine.confirm;
+  flow.adopt = [this](DataFormWindow* form, const QString& title) { adoptDataForm(form, title); };
+  flow.newEditor = [this] { return newEditor(); };
+  flow.tileVertically = [this] { TileSubWindows(*mdi_, Qt::Vertical); };
+  flow.showCheckFile = &checkErrorShowFile_;
+  return flow;
 }
 
 void MainWindow::showOptions() {
@@ -175,17 +163,6 @@ void MainWindow::showAbout() {
 void MainWindow::runMakeDatafile() {
   FlowContext flow = makeFlowContext();
   MakeDatafileCommand(flow);
-}
-
-bool MainWindow::openRelatedFiles(DataFormWindow& form, const core::QesSettings& layout, RelatedFiles*& related) {
-  related = nullptr;
-  if (!entry::HasRelatedFiles(form.datafile())) return true;
-  RelateContext rc{&ui_, &context_.settings, layout, this, mdi_, action(1620), context_.commandLine.autoSave,
-                   context_.commandLine.confirm, context_.settings.firstId,
-                   [this](DataFormWindow* f, const QString& title) { adoptDataForm(f, title); },
-                   [this](const std::string& chk, const std::string& errors) { showCheckErrors(chk, errors); }};
-  related = RelatedFiles::open(rc, form);
-  return related != nullptr;
 }
 
 }  // namespace quendra::app

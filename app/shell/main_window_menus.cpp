@@ -20,6 +20,7 @@
 #include "app/common/translate.h"
 #include "app/documents/codebook_flow.h"
 #include "app/documents/count_flow.h"
+#include "app/documents/notes_flow.h"
 #include "app/documents/validate_flow.h"
 #include "app/editor/editor_window.h"
 #include "app/editor/make_datafile_flow.h"
@@ -31,6 +32,7 @@
 #include "app/exchange/text_import_flow.h"
 #include "app/shell/color_table_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/tile_windows.h"
 #include "app/tools/archive_flow.h"
 #include "app/tools/backup_flow.h"
 #include "app/tools/tools_flows.h"
@@ -129,7 +131,7 @@ void MainWindow::buildMenus() {
 
       {Entry::Menu, 0, 1400},
       {Entry::Item, 1400, 1402, [this] { runExportFlow(StructureCommand); }},
-      {Entry::Item, 1400, 1408, [this] { dataEntryNotes(); }},
+      {Entry::Item, 1400, 1408, doc(DataEntryNotesCommand)},
       {Entry::Item, 1400, 1403, doc(ViewDataCommand), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V)},
       {Entry::Item, 1400, 1404, [this] { runExportFlow(ListDataCommand); }},
       {Entry::Item, 1400, 1406, doc(CodebookCommand)},
@@ -157,8 +159,8 @@ void MainWindow::buildMenus() {
       {Entry::Item, 1500, 1526, archive(RestoreArchiveCommand)},
 
       {Entry::Menu, 0, 1600},
-      {Entry::Item, 1600, 1602, [this] { tileHorizontally(); }},
-      {Entry::Item, 1600, 1604, [this] { tileVertically(); }},
+      {Entry::Item, 1600, 1602, [this] { TileSubWindows(*mdi_, Qt::Horizontal); }},
+      {Entry::Item, 1600, 1604, [this] { TileSubWindows(*mdi_, Qt::Vertical); }},
       {Entry::Item, 1600, 1606, [this] { mdi_->cascadeSubWindows(); }},
       {Entry::Item, 1600, 1608, [this] { mdi_->tileSubWindows(); }},
       {Entry::Separator, 1600, 0},

@@ -2,7 +2,6 @@
 // editors, data files in data forms (with their related files), from the
 // menus, the recent files, a drop or the start-up file.
 
-#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,30 +17,16 @@
 #include "app/common/qt_text.h"
 #include "app/common/translate.h"
 #include "app/editor/editor_window.h"
-#include "app/editor/make_datafile_flow.h"
 #include "app/form/data_form_window.h"
-#include "app/form/related_files.h"
+#include "app/form/open_data_form_flow.h"
 #include "app/shell/main_window.h"
+#include "app/shell/recent_files.h"
 #include "core/interaction.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
-#include "entry/open_for_entry.h"
 
 namespace quendra::app {
-
-namespace {
-
-// Busy cursor for the length of a scope.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() {
-    if (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
-  }
-};
-
-}  // namespace
 
 void MainWindow::addRecentFile(const QString& path) {
   AddRecentFile(context_.settings.recent, PathFromQt(QDir::toNativeSeparators(path)));
@@ -63,44 +48,15 @@ bool MainWindow::DoOpenQesfile(const QString& path) {
 }
 
 bool MainWindow::DoOpenDatafile(const QString& path) {
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(ui_, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
-  const QString full = QFileInfo(path).absoluteFilePath();
-  {
-    FlowContext flow = makeFlowContext();
-    if (!OfferReviseBeforeOpening(flow, PathFromQt(full))) return false;
-  }
-  addRecentFile(full);
-  entry::OpenForEntryResult opened;
-  {
-    BusyCursor busy;
-    opened = entry::OpenForEntry(ui_, PathFromQt(full));
-  }
-  if (opened.checkErrors) {
-    showCheckErrors(opened.checkFileName, opened.checkErrorText);
-    return false;
-  }
-  if (!opened.df) return false;
-  opened.df->AutoSave = context_.commandLine.autoSave;
-  opened.df->Confirm = context_.commandLine.confirm;
-  core::QesSettings layout;
-  layout.nameCase = context_.settings.nameCase;
-  layout.tabValue = context_.settings.tabValue;
-  layout.lineHeight = context_.settings.lineHeight;
-  layout.firstId = context_.settings.firstId;
-  layout.datesTo10 = false;
-  std::unique_ptr<DataFormWindow> form = DataFormWindow::create(std::move(opened.df), ui_, layout,
-                                                                entry::FormMode::Entry, nullptr, &context_.settings);
-  if (!form) return false;
-  RelatedFiles* related = nullptr;
-  if (!openRelatedFiles(*form, layout, related)) return false;
-  DataFormWindow* shown = form.release();
-  adoptDataForm(shown, QFileInfo(full).fileName());
-  shown->start(context_.settings.firstId);
-  if (related) related->start();
-  return true;
+  DataFormOpenContext flow = makeDataFormContext();
+  return OpenDataFormCommand(flow, path);
+}
+
+void MainWindow::openByKind(const QString& path) {
+  if (IsRecFile(PathFromQt(path)))
+    DoOpenDatafile(path);
+  else
+    DoOpenQesfile(path);
 }
 
 // A data form as a child window: the toolbars hide while it is open (when so
@@ -131,29 +87,6 @@ void MainWindow::adoptDataForm(DataFormWindow* form, const QString& title) {
     if (QLabel* label = statusPanel(panel - 1)) label->setText(text);
   });
   addChild(form);
-}
-
-void MainWindow::showCheckErrors(const std::string& checkFile, const std::string& errors) {
-  core::MessageRequest r;
-  r.kind = core::MsgKind::Error;
-  r.buttons = core::mbYes | core::mbNo;
-  r.text = core::GetText(3210) + "\r" + core::GetText(3212) + "\r" + core::GetText(3214) + "\r\r" +
-           core::GetText(3216);
-  r.checkBoxText = core::GetText(3222);
-  bool showFile = checkErrorShowFile_;
-  r.checkBox = &showFile;
-  const core::Button answer = ui_.showMessage(r);
-  checkErrorShowFile_ = showFile;
-  if (answer != core::mbYes) return;
-  EditorWindow* list = newEditor();
-  list->showReport(Tr(20106) + QLatin1Char(' ') + ToQt(checkFile), errors);
-  if (showFile && QFileInfo::exists(PathToQt(checkFile))) {
-    EditorWindow* chk = newEditor();
-    if (!chk->openFile(PathToQt(checkFile)))
-      chk->parentWidget()->close();
-    else
-      tileVertically();
-  }
 }
 
 void MainWindow::openDroppedFiles(const QStringList& paths) {
@@ -225,11 +158,7 @@ void MainWindow::fileOpenFromDefine() {
 
 void MainWindow::openRecent(int index) {
   const QString path = PathToQt(context_.settings.recent[static_cast<std::size_t>(index)]);
-  if (path.isEmpty() || !canOpen(path)) return;
-  if (QFileInfo(path).suffix().compare(QLatin1String("rec"), Qt::CaseInsensitive) == 0)
-    DoOpenDatafile(path);
-  else
-    DoOpenQesfile(path);
+  if (!path.isEmpty() && canOpen(path)) openByKind(path);
 }
 
 void MainWindow::enterData() {

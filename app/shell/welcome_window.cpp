@@ -1,5 +1,7 @@
 #include "app/shell/welcome_window.h"
 
+#include "app/common/settings.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -67,5 +69,12 @@ WelcomeWindow::WelcomeWindow(const QString& programDir, QWidget* parent)
 }
 
 bool WelcomeWindow::dontShowAgain() const { return dontShow_->isChecked(); }
+
+void ShowWelcomeAtStart(Settings& settings, bool forced, const QString& programDir, QWidget* parent) {
+  if (!settings.welcomeWin && !forced) return;
+  WelcomeWindow welcome(programDir, parent);
+  welcome.exec();
+  settings.welcomeWin = !welcome.dontShowAgain();
+}
 
 }  // namespace quendra::app

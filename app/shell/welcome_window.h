@@ -9,6 +9,12 @@ class QTextBrowser;
 
 namespace quendra::app {
 
+struct Settings;
+
+// At start-up: shows the welcome window when the settings ask for it or
+// `forced` ("/WELCOME"), and keeps its "don't show again" in the settings.
+void ShowWelcomeAtStart(Settings& settings, bool forced, const QString& programDir, QWidget* parent);
+
 class WelcomeWindow : public QDialog {
   Q_OBJECT
  public:

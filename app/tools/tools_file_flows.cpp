@@ -19,27 +19,6 @@
 
 namespace quendra::app {
 
-namespace {
-
-// The data file the user picks in an open dialog titled with text `title`,
-// starting from the most recent data file; "" when cancelled.
-std::string AskDataFile(DocFlowContext& context, int title) {
-  if (!context.askDataFile) return {};
-  QString folder, file;
-  if (!context.recentFiles.empty()) {
-    QFileInfo recent(PathToQt(context.recentFiles.front()));
-    folder = recent.absolutePath();
-    if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) file = recent.fileName();
-  }
-  QString chosen = context.askDataFile(Tr(title), folder, file);
-  if (chosen.isEmpty()) return {};
-  std::string path = PathFromQt(QFileInfo(chosen).absoluteFilePath());
-  if (context.addRecentFile) context.addRecentFile(path);
-  return path;
-}
-
-}  // namespace
-
 bool PackCommand(DocFlowContext& context) {
   std::string rec = AskDataFile(context, 1514);
   return !rec.empty() && core::PackDataFile(*context.ui, rec).status == core::ToolStatus::Done;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -174,6 +175,27 @@ class TestMainWindow : public QObject {
     QVERIFY(w.processToolBar()->isVisibleTo(&w));
     QVERIFY(!w.editorToolBar()->isVisibleTo(&w));
     QVERIFY(w.action(1612)->isChecked());
+  }
+
+  // Window > Tile horizontally and vertically: equal rows, then equal columns.
+  void tileFromTheWindowMenu() {
+    context_ = freshContext();
+    for (const char* name : {"a.qes", "b.qes"}) Touch(dir_.filePath(name), "Age ##\r\n");
+    app::MainWindow w(context_);
+    w.resize(800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.DoOpenQesfile(dir_.filePath("a.qes")));
+    QVERIFY(w.DoOpenQesfile(dir_.filePath("b.qes")));
+    const auto subs = w.mdiArea()->subWindowList();
+    QCOMPARE(subs.size(), 2);
+    const QRect area = w.mdiArea()->viewport()->rect();
+    w.action(1602)->trigger();
+    QCOMPARE(subs[0]->geometry(), QRect(0, 0, area.width(), area.height() / 2));
+    QCOMPARE(subs[1]->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
+    w.action(1604)->trigger();
+    QCOMPARE(subs[0]->geometry(), QRect(0, 0, area.width() / 2, area.height()));
+    QCOMPARE(subs[1]->geometry(), QRect(area.width() / 2, 0, area.width() / 2, area.height()));
   }
 
   void closeWritesSettings() {

@@ -1,0 +1,24 @@
+#include "app/common/doc_flow_context.h"
+
+#include <QFileInfo>
+
+#include "app/common/qt_text.h"
+
+namespace quendra::app {
+
+std::string AskDataFile(DocFlowContext& context, int title) {
+  if (!context.askDataFile) return {};
+  QString folder, file;
+  if (!context.recentFiles.empty()) {
+    QFileInfo recent(PathToQt(context.recentFiles.front()));
+    folder = recent.absolutePath();
+    if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) file = recent.fileName();
+  }
+  QString chosen = context.askDataFile(Tr(title), folder, file);
+  if (chosen.isEmpty()) return {};
+  std::string path = PathFromQt(QFileInfo(chosen).absoluteFilePath());
+  if (context.addRecentFile) context.addRecentFile(path);
+  return path;
+}
+
+}  // namespace quendra::app
