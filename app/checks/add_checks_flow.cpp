@@ -8,8 +8,10 @@
 
 #include "app/checks/check_editor_window.h"
 #include "app/common/qt_text.h"
+#include "app/common/wait_cursor.h"
 #include "app/editor/editor_window.h"
 #include "app/form/data_form_window.h"
+#include "app/form/open_data_form_flow.h"
 #include "checks/apply_checks.h"
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
@@ -24,21 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  void release() {
-    if (!released_) QApplication::restoreOverrideCursor();
-    released_ = true;
-  }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  bool released_ = false;
-};
-
 // The check file beside the data file, in any letter case; the exact name when absent.
 std::string CheckFileOf(const std::string& rec, bool& exists) {
   fs::path chk = fs::path(rec).replace_extension(".chk");
@@ -49,27 +36,6 @@ std::string CheckFileOf(const std::string& rec, bool& exists) {
                                                  chk.filename().string());
   exists = !found.empty();
   return exists ? found : chk.string();
-}
-
-void ShowCheckErrors(AddChecksContext& context, const std::string& checkFile, const std::string& report) {
-  core::MessageRequest r;
-  r.kind = core::MsgKind::Error;
-  r.buttons = core::mbYes | core::mbNo;
-  r.text = core::GetText(3210) + "\r" + core::GetText(3212) + "\r" + core::GetText(3214) + "\r\r" +
-           core::GetText(3216);
-  r.checkBoxText = core::GetText(3222);
-  bool showFile = context.showCheckFile ? *context.showCheckFile : true;
-  r.checkBox = &showFile;
-  const core::Button answer = context.ui->showMessage(r);
-  if (context.showCheckFile) *context.showCheckFile = showFile;
-  if (answer != core::mbYes || !context.newEditor) return;
-  if (EditorWindow* list = context.newEditor())
-    list->showReport(ToQt(core::Format(core::GetText(20502), {checkFile})), report);
-  if (!showFile) return;
-  if (EditorWindow* chk = context.newEditor()) {
-    if (!chk->openFile(PathToQt(checkFile))) chk->close();
-    else if (context.tileVertically) context.tileVertically();
-  }
 }
 
 }  // namespace
@@ -114,7 +80,9 @@ CheckEditorWindow* OpenForCheckEditing(AddChecksContext& context, const QString&
     checks::CheckLoadResult read = checks::LoadCheckFile(ui, *df);
     if (!read.ok) {
       wait.release();
-      if (read.found) ShowCheckErrors(context, df->ChkFileName, read.errorText);
+      if (read.found)
+        ShowCheckErrors(*context.ui, context.showCheckFile, ToQt(core::Format(core::GetText(20502), {df->ChkFileName})),
+                        df->ChkFileName, read.errorText, context.newEditor, context.tileVertically);
       checks::SetProcessReviseMode(false);
       return nullptr;
     }

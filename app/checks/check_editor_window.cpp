@@ -21,6 +21,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
 #include "app/common/value_label_editor.h"
+#include "app/common/wait_cursor.h"
 #include "app/form/data_form_window.h"
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int kWindowHeight = 290;
 constexpr int kMinWidth = 215;
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QLabel* BuddyLabel(const QString& caption, QWidget* buddy, QWidget* parent) {
   auto* label = new QLabel(caption, parent);
