@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
+#include "core/qes/text_measure.h"
 #include "core/text/codepage.h"
 #include "core/tools/repair.h"
 
@@ -34,7 +35,7 @@ std::string ReportForTerminal(const std::string& report) {
 }
 
 int RunRepair(const std::vector<std::string>& args) {
-  ParsedArgs p = ParseArgs(args, {"--force"}, {"--report"});
+  ParsedArgs p = ParseArgs(args, {"--force"}, {"--report", "--header-from"});
   if (!p.error.empty()) return UsageError("repair", p.error);
   if (p.positional.size() != 2)
     return UsageError("repair", "give the damaged data file and the new data file");
@@ -57,8 +58,19 @@ int RunRepair(const std::vector<std::string>& args) {
       (SamePath(*reportFile, rec) || SamePath(*reportFile, out) || SamePath(*reportFile, side)))
     return UsageError("repair", "the report must go to a file of its own");
 
+  core::HeaderDonor donor;
+  const core::FixedPitchMeasure measure;
+  if (std::optional<std::string> from = p.value("--header-from")) {
+    if (SamePath(*from, rec))
+      return UsageError("repair", "--header-from needs another file than the damaged one");
+    if (SamePath(*from, out) || SamePath(*from, side))
+      return UsageError("repair", "--header-from must not name the new data file or its side file");
+    donor.fileName = *from;
+    donor.measure = &measure;
+  }
+
   TerminalInteraction ui;
-  core::RepairResult r = core::RepairDataFile(ui, rec, out);
+  core::RepairResult r = core::RepairDataFile(ui, rec, out, donor);
   if (!r.stretches.empty()) {
     const std::string report = ReportForTerminal(core::RepairReportText(r));
     if (reportFile) {
@@ -72,13 +84,15 @@ int RunRepair(const std::vector<std::string>& args) {
       std::cerr << report;
     }
   }
+  if (!r.written && r.firstDamage.kind == core::DamageKind::HeaderLine && donor.fileName.empty())
+    PrintMessage("Repair again with --header-from QES|REC to rebuild the header.");
   if (r.indexBuilt && !Globals().quiet)
     PrintMessage("Index of " + out + " built on the keys of " + rec + ".");
   return static_cast<int>(r.code);
 }
 
 REGISTER_COMMAND(Command{
-    "repair", "repair REC OUT [--force] [--report FILE]",
+    "repair", "repair REC OUT [--force] [--report FILE] [--header-from QES|REC]",
     "copy the intact records of a damaged data file into a new one",
     "  REC            the damaged data file; it, its index and its notes are only read\n"
     "  OUT            the new data file: REC's header, then every intact record in order\n"
@@ -88,9 +102,15 @@ REGISTER_COMMAND(Command{
     "  --force        replace OUT and its .damaged file when they exist (so does --yes)\n"
     "  --report FILE  write the report (kept and not kept records, byte ranges, why)\n"
     "                 to FILE instead of stderr\n"
+    "  --header-from QES|REC\n"
+    "                 when REC's header cannot be read, put the header made from this\n"
+    "                 questionnaire, or that of this data file with the same fields, in\n"
+    "                 front of the records, which are found where they fit its fields;\n"
+    "                 REC's old header bytes go to the .damaged file. Not used when REC's\n"
+    "                 own header can be read.\n"
     "  Exit: 0 nothing was damaged (OUT is a copy), 1 records recovered around damage,\n"
-    "  2 nothing recoverable (unreadable header: rebuild it from the questionnaire or\n"
-    "  another data file with the same fields) or failure.\n",
+    "  2 nothing recoverable (an unreadable header without --header-from, or no record\n"
+    "  fitting its fields) or failure.\n",
     RunRepair});
 
 }  // namespace

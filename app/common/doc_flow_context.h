@@ -33,6 +33,9 @@ struct DocFlowContext {
   // The save dialog for a new data file (title, proposed path); empty when
   // cancelled. Unset: the standard save dialog.
   std::function<QString(const QString& title, const QString& proposed)> askNewDataFile;
+  // The open dialog for a file of the kinds `filter` names; empty when
+  // cancelled. Unset: the standard open dialog.
+  std::function<QString(const QString& title, const QString& folder, const QString& filter)> askOpenFile;
   // A multi-select open dialog for data files; empty when cancelled.
   std::function<QStringList(const QString& folder)> askDataFiles;
   // Makes and shows a new editor window for the report.

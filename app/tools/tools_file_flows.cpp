@@ -6,6 +6,8 @@
 #include <QFileInfo>
 
 #include "app/common/qt_text.h"
+#include "app/common/qt_text_measure.h"
+#include "app/common/settings.h"
 #include "app/tools/tools_flows.h"
 #include "checks/tool_checks.h"
 #include "core/interaction.h"
@@ -69,7 +71,25 @@ bool RepairCommand(DocFlowContext& context) {
                              : QFileDialog::getSaveFileName(context.parent, title, proposed, Tr(2104));
   if (chosen.isEmpty()) return false;
   const std::string out = PathFromQt(QFileInfo(chosen).absoluteFilePath());
-  const core::RepairResult result = core::RepairDataFile(*context.ui, damaged, out);
+  core::RepairResult result = core::RepairDataFile(*context.ui, damaged, out);
+  if (!result.written && result.firstDamage.kind == core::DamageKind::HeaderLine) {
+    // An unreadable header: another data file or the questionnaire can give one.
+    if (core::ConfirmDlg(*context.ui, core::Format(core::GetText(20197), {damaged}),
+                         core::mbYes | core::mbNo) != core::mbYes)
+      return false;
+    const QString filter = QStringLiteral("%1 (*.qes *.QES *.rec *.REC)").arg(Tr(20201));
+    const QString from = context.askOpenFile
+                             ? context.askOpenFile(Tr(20201), source.absolutePath(), filter)
+                             : QFileDialog::getOpenFileName(context.parent, Tr(20201), source.absolutePath(), filter);
+    if (from.isEmpty()) return false;
+    // Measured with the data form's font, as making the data file would.
+    QFont font(QStringLiteral("Courier New"), 10);
+    if (context.settings)
+      font = QFont(ToQt(context.settings->dataFormFont.name), context.settings->dataFormFont.size);
+    const QtTextMeasure measure(font);
+    const core::HeaderDonor donor{PathFromQt(QFileInfo(from).absoluteFilePath()), &measure};
+    result = core::RepairDataFile(*context.ui, damaged, out, donor);
+  }
   if (!result.written) return false;
   if (context.addRecentFile) context.addRecentFile(out);
   ShowDocReport(context, ToQt(core::Format(core::GetText(21204), {damaged})), core::RepairReportText(result));

@@ -198,6 +198,28 @@ std::int64_t DamageScanner::Resync(std::int64_t from) {
   return fallback >= 0 ? fallback : dataEnd_;
 }
 
+std::int64_t DamageScanner::SeekFirstRecord() {
+  const std::int64_t recLength = layout_.recLength;
+  std::int64_t first = -1;
+  if (recLength > 0) {
+    // Resync looks for records starting after `from`.
+    for (std::int64_t from = pos_ - 1;;) {
+      const std::int64_t q = Resync(from);
+      if (readFailed_ || q >= dataEnd_) break;
+      if (first < 0) first = q;
+      const char* rec = nullptr;
+      if (q + recLength >= dataEnd_ || RecordAt(q + recLength, &rec, nullptr) != Check::Damaged) {
+        first = q;
+        break;
+      }
+      if (readFailed_) break;
+      from = q;
+    }
+  }
+  pos_ = first >= 0 && !readFailed_ ? first : dataEnd_;
+  return pos_;
+}
+
 std::int32_t DamageScanner::RecordsIn(std::int64_t bytes) const {
   std::int64_t n = (bytes + layout_.recLength - 1) / layout_.recLength;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 1, INT32_MAX / 2));

@@ -81,6 +81,13 @@ class DamageScanner {
   // The next piece in file order; false after the last one, or when the file
   // could not be read (ReadFailed).
   bool Next(RecPiece& piece);
+  // For a file whose header cannot be read, scanned with the layout of
+  // another header and an offset of 0: moves to the first place where an
+  // intact record starts that the next record (or the end of the file)
+  // confirms, else to the first intact record at all. Record numbers count
+  // from there. Returns that place (DataEnd when none was found); call it
+  // before the first Next.
+  std::int64_t SeekFirstRecord();
   bool ReadFailed() const { return readFailed_; }
   // End of the record bytes: the file size without a final end-of-file mark.
   std::int64_t DataEnd() const { return dataEnd_; }

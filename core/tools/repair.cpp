@@ -9,10 +9,13 @@
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
+#include "core/crypto/crypto.h"
 #include "core/index/key_index.h"
+#include "core/qes/qes_parser.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_stream.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "core/tools/open_tool_file.h"
 #include "core/tools/work_file.h"
 #include "core/values/values.h"
@@ -90,6 +93,111 @@ bool BuildIndexOf(Interaction& ui, const std::string& out, const std::vector<std
   return BuildIndex(ui, *df);
 }
 
+// A header to put in front of the records, and the fields it describes.
+struct DonorHeader {
+  std::string bytes;
+  std::unique_ptr<TDatafileInfo> df;
+};
+
+bool EndsWithNoCase(const std::string& name, const std::string& ext) {
+  if (name.size() < ext.size()) return false;
+  for (std::size_t i = 0; i < ext.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[name.size() - ext.size() + i])) != ext[i])
+      return false;
+  return true;
+}
+
+std::optional<std::string> ReadHead(const RecStream& file, std::int64_t size) {
+  std::string head(static_cast<std::size_t>(size), '\0');
+  if (!file.ReadAt(0, head.data(), head.size())) return std::nullopt;
+  return head;
+}
+
+// The header and field lines of an intact data file.
+std::optional<DonorHeader> DonorFromDataFile(Interaction& ui, const std::string& name) {
+  DonorHeader donor{{}, NewDataFileInfo()};
+  if (!donor.df) {
+    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    return std::nullopt;
+  }
+  donor.df->RecFileName = name;
+  if (!OpenDataFileLayout(ui, *donor.df)) return std::nullopt;
+  if (DamagePlace bad = FindHeaderDamage(*donor.df->DataStream, donor.df->Offset)) {
+    ErrorMsg(ui, DamagePlaceText(bad) + "\r\r" + Format(GetText(20204), {name}));
+    return std::nullopt;
+  }
+  std::optional<std::string> head = ReadHead(*donor.df->DataStream, donor.df->Offset);
+  if (!head) {
+    ErrorMsg(ui, Format(GetText(20120), {name}));
+    return std::nullopt;
+  }
+  donor.bytes = std::move(*head);
+  return donor;
+}
+
+// The header and field lines made from a questionnaire, as a new data file
+// would get them (written to a work file beside `out` and read back). Encrypted
+// fields ask for the password, under the damaged file's name.
+std::optional<DonorHeader> DonorFromQuestionnaire(Interaction& ui, const std::string& qes,
+                                                  const TextMeasure& measure,
+                                                  const std::string& rec, const std::string& out) {
+  std::optional<std::string> text = ReadQuestionnaireFile(qes);
+  if (!text) {
+    ErrorMsg(ui, Format(GetText(20406), {qes}));
+    return std::nullopt;
+  }
+  DonorHeader donor{{}, NewDataFileInfo()};
+  if (!donor.df) {
+    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    return std::nullopt;
+  }
+  TDatafileInfo& df = *donor.df;
+  QesSettings settings;
+  settings.datesTo10 = true;
+  if (FirstNonBlankLineAfter(*text, kMaxStoredPosition) != 0 ||
+      !ParseQuestionnaire(df, *text, settings, measure) || FirstUnstorableLine(df) != 0) {
+    ErrorMsg(ui, Format(GetText(20203), {qes}));
+    return std::nullopt;
+  }
+  if (df.NumFields == 0) {
+    ErrorMsg(ui, Format(GetText(20414), {qes}));
+    return std::nullopt;
+  }
+  bool needsKey = false;
+  for (const auto& f : df.FieldList) needsKey = needsKey || f->Felttype == ftCrypt;
+  df.RecFileName = rec;
+  if (needsKey && !AskNewPassword(ui, df)) return std::nullopt;
+  DurableReplace work(out + ".header");  // never committed: the work file goes with it
+  df.RecFileName = work.WorkPath();
+  try {
+    if (CreateDataFile(ui, df) != CreateResult::Created) return std::nullopt;
+  } catch (const CoreError& e) {
+    ErrorMsg(ui, e.what());
+    return std::nullopt;
+  }
+  auto file = RecStream::Open(work.WorkPath(), RecStream::Mode::Read);
+  std::optional<std::string> head;
+  if (file) head = ReadHead(*file, df.Offset);
+  if (!head) {
+    ErrorMsg(ui, Format(GetText(20120), {work.WorkPath()}));
+    return std::nullopt;
+  }
+  donor.bytes = std::move(*head);
+  df.RecFileName = qes;
+  return donor;
+}
+
+std::optional<DonorHeader> LoadDonor(Interaction& ui, const HeaderDonor& donor,
+                                     const std::string& rec, const std::string& out) {
+  if (!CheckFileCanOpen(ui, donor.fileName)) return std::nullopt;
+  if (EndsWithNoCase(donor.fileName, ".qes")) {
+    const FixedPitchMeasure fixed;
+    return DonorFromQuestionnaire(ui, donor.fileName, donor.measure ? *donor.measure : fixed, rec,
+                                  out);
+  }
+  return DonorFromDataFile(ui, donor.fileName);
+}
+
 struct ProgressGuard {
   Interaction& ui;
   ~ProgressGuard() { ui.progressEnd(); }
@@ -101,7 +209,8 @@ std::string RepairSideFileName(const std::string& outFileName) {
   return WithExtension(outFileName, ".damaged");
 }
 
-RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::string& out) {
+RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::string& out,
+                            const HeaderDonor& donor) {
   RepairResult result;
   result.outFileName = out;
   const std::string side = RepairSideFileName(out);
@@ -118,21 +227,64 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     return result;
   }
   df->RecFileName = rec;
+  // With a donor at hand the file's own header is tried quietly: when it
+  // fails, the donor's message tells what happened.
+  QuietInteraction quiet;
+  const bool withDonor = !donor.fileName.empty();
   std::int32_t badLine = 0;
-  if (!OpenDataFileLayout(ui, *df, &badLine)) {
-    if (badLine > 0) {
-      result.firstDamage = {DamageKind::HeaderLine, 0, badLine, 0};
-      ErrorMsg(ui, Format(GetText(20180), {rec}));
+  bool ownHeader = OpenDataFileLayout(withDonor ? quiet : ui, *df, &badLine);
+  if (!ownHeader && badLine == 0 && withDonor) {
+    ownHeader = OpenDataFileLayout(ui, *df, &badLine);  // not a header fault: say what it is
+    if (!ownHeader && badLine == 0) return result;
+  }
+  if (!ownHeader) {
+    result.firstDamage = {DamageKind::HeaderLine, 0, badLine, 0};
+    if (!withDonor) {
+      if (badLine > 0) ErrorMsg(ui, Format(GetText(20180), {rec}));
+      return result;
     }
-    return result;
-  }
-  const RecStream& in = *df->DataStream;
-  const std::vector<std::int32_t> indexKeys = IndexKeysOf(rec, *df);
-  if (DamagePlace header = FindHeaderDamage(in, df->Offset)) {
+  } else if (DamagePlace header = FindHeaderDamage(*df->DataStream, df->Offset)) {
     result.firstDamage = header;
-    ErrorMsg(ui, DamagePlaceText(header) + "\r\r" + Format(GetText(20180), {rec}));
-    return result;
+    if (!withDonor) {
+      ErrorMsg(ui, DamagePlaceText(header) + "\r\r" + Format(GetText(20180), {rec}));
+      return result;
+    }
+    ownHeader = false;
   }
+
+  // Where the records are read from, their layout, and the header written
+  // in front of them.
+  std::shared_ptr<RecStream> raw;
+  std::optional<DonorHeader> replacement;
+  const TDatafileInfo* fields = df.get();
+  RecLayout layout;
+  std::string head;
+  if (ownHeader) {
+    layout = LayoutOf(*df);
+    std::optional<std::string> bytes = ReadHead(*df->DataStream, df->Offset);
+    if (!bytes) {
+      ErrorMsg(ui, Format(GetText(20120), {rec}));
+      return result;
+    }
+    head = std::move(*bytes);
+  } else {
+    df->DataStream.reset();
+    replacement = LoadDonor(ui, donor, rec, out);
+    if (!replacement) return result;
+    raw = RecStream::Open(rec, RecStream::Mode::Read);
+    if (!raw) {
+      ErrorMsg(ui, Format(GetText(20120), {rec}));
+      return result;
+    }
+    fields = replacement->df.get();
+    layout = LayoutOf(*fields);
+    layout.offset = 0;
+    head = replacement->bytes;
+    result.headerReplaced = true;
+    result.headerFrom = donor.fileName;
+  }
+  const RecStream& in = ownHeader ? *df->DataStream : *raw;
+  const std::vector<std::int32_t> indexKeys = IndexKeysOf(rec, *fields);
 
   DurableReplace outSwap(out);
   DurableReplace sideSwap(side);
@@ -143,17 +295,28 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
   try {
     WorkFileWriter outFile(outSwap.WorkPath());
     std::unique_ptr<WorkFileWriter> sideFile;  // made at the first damage
-    std::string head(static_cast<std::size_t>(df->Offset), '\0');
-    if (!in.ReadAt(0, head.data(), head.size()))
-      throw CoreError(20120, Format(GetText(20120), {rec}));
     outFile.Write(head);
 
     const std::int64_t size = in.Size();
+    const std::uint32_t recLength = layout.recLength;
     const long long total =
-        df->RecLength ? std::max<std::int64_t>(0, size - df->Offset) / df->RecLength : 0;
+        recLength ? std::max<std::int64_t>(0, size - layout.offset) / recLength : 0;
     ui.progressBegin(rec, total);
     ProgressGuard progressGuard{ui};
-    DamageScanner scan(in, LayoutOf(*df));
+    DamageScanner scan(in, layout);
+    if (!ownHeader) {
+      // The old header is kept in the side file, left out of the new file.
+      const std::int64_t first = scan.SeekFirstRecord();
+      if (scan.ReadFailed()) throw CoreError(20120, Format(GetText(20120), {rec}));
+      if (first > 0) {
+        sideFile = std::make_unique<WorkFileWriter>(sideSwap.WorkPath());
+        DamagePlace old = result.firstDamage;
+        result.stretches.push_back({false, 0, 0, 0, first, old, 0});
+        ++result.damagedPlaces;
+        result.damagedBytes += first;
+        CopyRange(in, 0, first, *sideFile, rec);
+      }
+    }
     RecPiece piece;
     long long seen = 0;
     while (scan.Next(piece)) {
@@ -163,7 +326,7 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
         if (ui.cancelRequested()) return result;  // the work files go with the swaps
       }
       if (piece.intact) {
-        outFile.Write(std::string_view(piece.bytes, df->RecLength));
+        outFile.Write(std::string_view(piece.bytes, recLength));
         ++result.keptRecords;
         if (!result.stretches.empty() && result.stretches.back().kept) {
           result.stretches.back().lastRecord = piece.firstRecord;
@@ -186,6 +349,8 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     outFile.Finish();
     if (sideFile) sideFile->Finish();
     df.reset();
+    replacement.reset();
+    raw.reset();
 
     if (!outSwap.Commit())
       throw CoreError(20756, Format(GetText(20756), {out}) + "\r" + outSwap.Error());
@@ -213,17 +378,22 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     result.indexBuilt = BuildIndexOf(ui, out, indexKeys);
 
   const std::string kept = std::to_string(result.keptRecords);
+  std::string replaced;
+  if (result.headerReplaced) replaced = Format(GetText(20198), {rec, donor.fileName}) + "\r\r";
+  else if (withDonor) replaced = Format(GetText(20202), {rec, donor.fileName}) + "\r\r";
+  if (result.headerReplaced && result.damagedPlaces == 0) ++result.damagedPlaces;  // the header itself
   if (result.damagedPlaces == 0) {
     result.code = RepairCode::Intact;
-    InfoMsg(ui, Format(GetText(20182), {rec, kept, out}));
+    InfoMsg(ui, replaced + Format(GetText(20182), {rec, kept, out}));
   } else if (result.keptRecords > 0) {
     result.code = RepairCode::Recovered;
     InfoMsg(ui,
-            Format(GetText(20184), {kept, rec, out, std::to_string(result.damagedPlaces), side}) +
+            replaced +
+                Format(GetText(20184), {kept, rec, out, std::to_string(result.damagedPlaces), side}) +
                 "\r\r" + DamagePlaceText(result.firstDamage));
   } else {
     result.code = RepairCode::Nothing;
-    InfoMsg(ui, Format(GetText(20186), {rec, out, side}) + "\r\r" +
+    InfoMsg(ui, replaced + Format(GetText(20186), {rec, out, side}) + "\r\r" +
                     DamagePlaceText(result.firstDamage));
   }
   return result;
@@ -236,6 +406,10 @@ std::string RepairReportText(const RepairResult& result) {
     const std::string begin = std::to_string(s.begin), end = std::to_string(s.end);
     if (s.kept) {
       text += Format(GetText(20190), {first, last, begin, end});
+    } else if (s.firstRecord == 0) {
+      text += Format(GetText(20200), {begin, end, result.headerFrom,
+                                      fs::path(result.sideFileName).filename().string(),
+                                      std::to_string(s.sideOffset)});
     } else {
       text += Format(
           GetText(20192),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/interaction.h"
+#include "core/qes/text_measure.h"
 #include "core/rec/rec_damage.h"
 
 namespace quendra::core {
@@ -34,6 +35,15 @@ struct RepairStretch {
   std::int64_t sideOffset = 0;                   // left out: where its bytes begin in the side file
 };
 
+// A header to put in front of the records of a file whose own header cannot
+// be read: the header and field lines of another data file with the same
+// fields, or those made from the questionnaire (measured with `measure`; a
+// questionnaire with encrypted fields asks for their password).
+struct HeaderDonor {
+  std::string fileName;  // a .rec or a .qes file; empty: none
+  const TextMeasure* measure = nullptr;
+};
+
 struct RepairResult {
   RepairCode code = RepairCode::Nothing;
   std::string outFileName;   // written unless code is Nothing with an unreadable header
@@ -45,6 +55,10 @@ struct RepairResult {
   std::int64_t damagedBytes = 0;
   DamagePlace firstDamage;
   std::vector<RepairStretch> stretches;
+  // The damaged file's header could not be read and was replaced by the
+  // donor's: the first stretch (left out, record 0) holds the old header bytes.
+  bool headerReplaced = false;
+  std::string headerFrom;
 };
 
 // The side file's name for the new data file `outFileName` (".damaged" in
@@ -59,10 +73,13 @@ std::string RepairSideFileName(const std::string& outFileName);
 // its password, as is any other missing index). Refuses
 // (20188) an `outFileName` or side file that is the damaged file itself. A
 // header or field line that cannot be read recovers nothing: its message, then
-// 20180. Ends with 20182, 20184 or 20186. On failure nothing is left under the
-// new names.
+// 20180, unless a `donor` is given: its header then goes in front of the
+// records, which are found from the start of the file where they fit the
+// donor's fields; the old header bytes go to the side file. Ends with 20182,
+// 20184 or 20186 (20199 when no record fits the donor's fields). On failure
+// nothing is left under the new names.
 RepairResult RepairDataFile(Interaction& ui, const std::string& recFileName,
-                            const std::string& outFileName);
+                            const std::string& outFileName, const HeaderDonor& donor = {});
 
 // The report: one line per stretch ("Kept: records 1 to 4 ...", "Not kept:
 // ..."), CR LF after each, in the loaded language (20190, 20192).

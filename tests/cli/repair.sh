@@ -77,7 +77,18 @@ cp s.rec h.rec
 printf '\0\0\0\0' | dd of=h.rec bs=1 seek=0 conv=notrunc 2>/dev/null
 expect 2 "repair of a damaged header" -- "$cli" repair h.rec h-new.rec
 contains err.txt "questionnaire" "the message suggests rebuilding the header"
+contains err.txt "--header-from" "the message names the option"
 [ ! -e h-new.rec ] && [ ! -e h-new.damaged ] || fail "files written for an unreadable header"
+# ... rebuilt from another data file with the same fields: every record back.
+cp s.rec second.rec
+expect 1 "repair with the header of another data file" -- "$cli" repair h.rec h-new.rec --header-from second.rec
+contains err.txt "the header of second.rec was put in its place" "the message says whose header was used"
+contains err.txt "Not kept: the header (bytes 0 to $head), replaced by the header of second.rec" "report: the old header"
+cmp -s s.rec h-new.rec || fail "the rebuilt file differs from the intact original"
+cmp -s <(head -c "$head" h.rec) h-new.damaged || fail "the side file does not hold the old header"
+expect 2 "the damaged file cannot give its own header" -- "$cli" repair h.rec h2.rec --header-from ./h.rec
+expect 0 "a readable header is kept" -- "$cli" repair s.rec s-copy.rec --header-from h-new.rec
+contains err.txt "h-new.rec was not used" "the donor left unused is named"
 
 # With an index, the new file gets one on the same keys; the original's stays.
 "$cli" sample 50 k.rec --keys >/dev/null 2>&1 || fail "sample --keys"

@@ -151,6 +151,45 @@ class TestTools : public QObject {
     QVERIFY2(text.contains(QStringLiteral("Kept:")) && text.contains(QStringLiteral("Not kept:")), qPrintable(text));
   }
 
+  // A header that cannot be read: the flow offers to take the header of
+  // another data file with the same fields, and recovers every record.
+  void repairFlowRebuildsAnUnreadableHeader() {
+    const QByteArray intact = Bytes(rec_);
+    const QString donor = dir_.filePath(QStringLiteral("visits-second-entry.rec"));
+    QVERIFY(QFile::copy(rec_, donor));
+    QByteArray damaged = intact;
+    const qsizetype line2 = damaged.indexOf("\r\n") + 2;
+    damaged[line2 + 3] = '\0';
+    {
+      QFile f(rec_);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(damaged);
+    }
+    ScriptedInteraction ui;
+    ui.answers = {core::mbOK, core::mbYes, core::mbOK};  // refusal, rebuild?, closing message
+    app::DocFlowContext c = context(ui);
+    const QString out = dir_.filePath(QStringLiteral("visits-repaired.rec"));
+    c.askNewDataFile = [&](const QString&, const QString&) { return out; };
+    QString filter;
+    c.askOpenFile = [&](const QString&, const QString&, const QString& f) {
+      filter = f;
+      return donor;
+    };
+    std::unique_ptr<app::EditorWindow> report;
+    c.newEditor = [&] {
+      report = std::make_unique<app::EditorWindow>(ui);
+      return report.get();
+    };
+    QVERIFY(app::RepairCommand(c));
+    QVERIFY(filter.contains(QStringLiteral("*.qes")) && filter.contains(QStringLiteral("*.rec")));
+    QCOMPARE(Bytes(rec_), damaged);
+    QCOMPARE(Bytes(out), intact);
+    const QByteArray side = Bytes(dir_.filePath(QStringLiteral("visits-repaired.damaged")));
+    QVERIFY(damaged.startsWith(side) && side.size() > line2);
+    QVERIFY(report);
+    QVERIFY(report->textEdit()->toPlainText().contains(QStringLiteral("visits-second-entry.rec")));
+  }
+
   void consistencyFlowShowsNothingWithoutAReportWindow() {
     copyFixture("consistency.chk");
     ScriptedInteraction ui;

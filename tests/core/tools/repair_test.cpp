@@ -9,12 +9,14 @@
 #include <functional>
 
 #include "core/index/key_index.h"
+#include "core/qes/text_measure.h"
 #include "core/rec/rec_damage.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
 #include "core/rec/rec_sample.h"
 #include "core/rec/rec_support.h"
 #include "core/text/texts.h"
+#include "core/tools/make_datafile.h"
 #include "support/scripted_interaction.h"
 
 namespace quendra::core {
@@ -379,6 +381,146 @@ TEST(Repair, RecordsOfFullLinesComeBackWholeAfterDamage) {
     if (i != 2) expected += records[i];
   EXPECT_EQ(ReadBytes(out), expected);
   EXPECT_EQ(ReadBytes(dir.file("out.damaged")), bytes.substr(header.size() + 2 * 162, 162));
+}
+
+// A header that cannot be read is rebuilt from another data file with the
+// same fields: the records are found where they fit its fields, the old
+// header bytes go to the side file, and the file's own readable header is
+// never replaced.
+TEST(Repair, AnUnreadableHeaderIsRebuiltFromAnotherDataFile) {
+  ScratchDir dir;
+  const Valid v = MakeValid(dir);
+  const std::string donor = dir.file("second-entry.rec");
+  WriteBytes(donor, v.bytes);
+  const std::size_t line3 = v.bytes.find('\n', v.bytes.find('\n') + 1) + 1;
+  struct Case {
+    const char* name;
+    std::function<std::string(const Valid&)> damage;
+    std::vector<int> kept;
+    std::int64_t oldHeaderBytes;  // the stretch of the old header in the side file
+  };
+  const Case cases[] = {
+      {"zeros over the first line",
+       [](const Valid& v) {
+         std::string b = v.bytes;
+         b.replace(0, 4, 4, '\0');
+         return b;
+       },
+       AllBut({}), v.offset},
+      {"zeros over a field line and into record 1",
+       [&](const Valid& v) {
+         std::string b = v.bytes;
+         b.replace(line3 + 14, static_cast<std::size_t>(v.offset) - line3, 30, '\0');
+         return b;
+       },
+       AllBut({1}), -1},
+      {"the header lost: the file begins with a record",
+       [](const Valid& v) { return v.bytes.substr(static_cast<std::size_t>(v.offset)); },
+       AllBut({}), 0},
+      {"a field line cut short and record 5 damaged",
+       [&](const Valid& v) {
+         std::string b = v.bytes;
+         b[static_cast<std::size_t>(v.at(5, 10))] = '\0';
+         b.erase(line3 + 20, 12);
+         return b;
+       },
+       AllBut({5}), v.offset - 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string damaged = c.damage(v);
+    const std::string rec = dir.file("damaged.rec"), out = dir.file("out.rec");
+    WriteBytes(rec, damaged);
+    ScriptedInteraction ui;
+    RepairResult r = RepairDataFile(ui, rec, out, {donor, nullptr});
+    EXPECT_EQ(r.code, RepairCode::Recovered);
+    EXPECT_TRUE(r.headerReplaced);
+    std::string expected = v.header;
+    for (int k : c.kept) expected += v.records[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(ReadBytes(out), expected);
+    ExpectSound(out, static_cast<std::int32_t>(c.kept.size()));
+    EXPECT_EQ(ReadBytes(rec), damaged);
+    ASSERT_FALSE(r.stretches.empty());
+    if (c.oldHeaderBytes != 0) {
+      const RepairStretch& old = r.stretches.front();
+      EXPECT_FALSE(old.kept);
+      EXPECT_EQ(old.firstRecord, 0);
+      if (c.oldHeaderBytes > 0) EXPECT_EQ(old.end, c.oldHeaderBytes);
+      EXPECT_EQ(ReadBytes(dir.file("out.damaged")).substr(0, static_cast<std::size_t>(old.end)),
+                damaged.substr(0, static_cast<std::size_t>(old.end)));
+      EXPECT_NE(RepairReportText(r).find(Format(GetText(20200), {"0", std::to_string(old.end), donor,
+                                                                 "out.damaged", "0"})),
+                std::string::npos);
+    }
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text.rfind(Format(GetText(20198), {rec, donor}), 0), 0u);
+  }
+
+  // A readable header stays; the donor is not used and the user is told so.
+  {
+    const std::string rec = dir.file("valid.rec"), out = dir.file("copy.rec");
+    ScriptedInteraction ui;
+    RepairResult r = RepairDataFile(ui, rec, out, {donor, nullptr});
+    EXPECT_EQ(r.code, RepairCode::Intact);
+    EXPECT_FALSE(r.headerReplaced);
+    EXPECT_EQ(ReadBytes(out), v.bytes);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text.rfind(Format(GetText(20202), {rec, donor}), 0), 0u);
+  }
+
+  // A donor whose fields no record fits recovers nothing, and keeps every byte.
+  {
+    const std::string other = dir.file("other.rec");
+    WriteBytes(other, "1 1\r\nNAME           1   1  30   3   1   1 156 12 T\r\n");
+    const std::string rec = dir.file("damaged.rec"), out = dir.file("none.rec");
+    std::string damaged = v.bytes;
+    damaged.replace(0, 4, 4, '\0');
+    WriteBytes(rec, damaged);
+    ScriptedInteraction ui;
+    RepairResult r = RepairDataFile(ui, rec, out, {other, nullptr});
+    EXPECT_EQ(r.code, RepairCode::Nothing);
+    EXPECT_EQ(r.keptRecords, 0);
+    EXPECT_EQ(ReadBytes(dir.file("none.damaged")), damaged);
+  }
+}
+
+// The header made from the questionnaire, as a new data file would get it.
+TEST(Repair, AnUnreadableHeaderIsRebuiltFromTheQuestionnaire) {
+  ScratchDir dir;
+  const std::string qes = dir.file("visit.qes"), made = dir.file("visit.rec");
+  WriteBytes(qes, "Name ________\r\nAge ###\r\n");
+  ScriptedInteraction makeUi;
+  MakeDataFileRequest request;
+  request.qesFileName = qes;
+  request.recFileName = made;
+  request.label = "";
+  FixedPitchMeasure measure;
+  ASSERT_EQ(MakeDataFile(makeUi, request, measure).status, MakeStatus::Created);
+  const std::string header = ReadBytes(made);
+  const std::string records = "Ann      42!\r\nBob       7?\r\nCarla   101!\r\n";
+  std::string damaged = header + records;
+  damaged[2] = '\0';
+  const std::string rec = dir.file("damaged.rec"), out = dir.file("out.rec");
+  WriteBytes(rec, damaged);
+
+  ScriptedInteraction ui;
+  RepairResult r = RepairDataFile(ui, rec, out, {qes, &measure});
+  EXPECT_EQ(r.code, RepairCode::Recovered);
+  EXPECT_EQ(ReadBytes(out), header + records);
+  ExpectSound(out, 3);
+  EXPECT_EQ(ReadBytes(dir.file("out.damaged")), damaged.substr(0, header.size()));
+  // No work file of the made header is left beside the new one.
+  for (const auto& entry : fs::directory_iterator(fs::path(out).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find("header"), std::string::npos)
+        << entry.path();
+
+  // A questionnaire with errors gives no header.
+  WriteBytes(qes, "Age #.#.#\r\n");
+  ScriptedInteraction bad;
+  RepairResult none = RepairDataFile(bad, rec, dir.file("none.rec"), {qes, &measure});
+  EXPECT_FALSE(none.written);
+  ASSERT_FALSE(bad.messages.empty());
+  EXPECT_EQ(bad.messages.back().text, Format(GetText(20203), {qes}));
 }
 
 }  // namespace
