@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/report_output.h"
 #include "cli/terminal_interaction.h"
 #include "reports/validate.h"
 
@@ -35,11 +36,10 @@ int RunValidate(const std::vector<std::string>& args) {
   TerminalInteraction ui;
   auto session = reports::ValidateSession::Open(ui, p.positional[0], p.positional[1]);
   if (!session) return kExitFailure;
-  reports::ValidateResult r = reports::ValidateDuplicateFiles(ui, *session, o);
+  StdoutReport report;
+  reports::ValidateResult r = reports::ValidateDuplicateFiles(ui, *session, o, report);
+  report.flush();
   if (r.status != reports::ValidateResult::Status::Done) return kExitFailure;
-  std::string out;
-  for (const auto& line : r.lines) out += line + "\n";
-  PrintOut(out);
   return r.differ() ? kExitFindings : kExitDone;
 }
 

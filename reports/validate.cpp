@@ -1,6 +1,8 @@
 #include "reports/validate.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -28,10 +30,6 @@ const std::string kDashLine(78, '-');
 bool IsPlainText(int type) { return type == core::ftText || type == core::ftUpperText; }
 bool RightAlignedKey(int type) {
   return type == core::ftInteger || type == core::ftFloat || type == core::ftIdNum;
-}
-void UpperInPlace(std::string& s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
 std::string TwoColumns(const std::string& left, const std::string& right) {
@@ -61,11 +59,14 @@ void AppendWrapped(std::vector<std::string>& lines, const std::vector<std::strin
 }
 
 // Records of one data file: in order through a buffered reader, or by number.
+// Records asked for by number in rising order (the usual case: both files
+// keyed in the same order) are read a block at a time; others one by one.
 class RecordSource {
  public:
   explicit RecordSource(const TDatafileInfo& df) : df_(df), reader_(core::RecReader::Open(df)) {
     if (!reader_) throw core::CoreError(20108, core::Format(core::GetText(20108), {df.RecFileName}));
-    buffer_.resize(df.RecLength);
+    blockRecords_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(kBlockBytes / std::max(1u, df.RecLength)));
+    block_.resize(static_cast<std::size_t>(blockRecords_) * df.RecLength);
   }
   // The next record and its number, or null after the last.
   const char* next() {
@@ -73,41 +74,108 @@ class RecordSource {
     return reader_->Next();
   }
   std::int32_t current() const { return reader_->Current(); }
-  void rewind() { reader_->Seek(1); }
+  // Record n (1-based, at most NumRecords); valid until the next call of at().
   const char* at(std::int32_t n) {
-    std::int64_t pos = df_.Offset + static_cast<std::int64_t>(n - 1) * df_.RecLength;
-    if (df_.DataStream->ReadAt(pos, buffer_.data(), df_.RecLength)) return buffer_.data();
-    // The last record may lack its final CR LF.
-    if (n == df_.NumRecords && df_.RecLength >= 3 &&
-        df_.DataStream->ReadAt(pos, buffer_.data(), df_.RecLength - 2)) {
-      buffer_[df_.RecLength - 2] = '\r';
-      buffer_[df_.RecLength - 1] = '\n';
-      return buffer_.data();
+    if (n < first_ || n >= first_ + count_) {
+      bool onward = n > lastAsked_ && n <= lastAsked_ + kNear;
+      load(n, onward ? std::min(blockRecords_, df_.NumRecords - n + 1) : 1);
     }
-    throw core::CoreError(20464, core::GetText(20464));
+    lastAsked_ = n;
+    return block_.data() + static_cast<std::size_t>(n - first_) * df_.RecLength;
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = 1 << 18;
+  static constexpr std::int32_t kNear = 16;
+
+  void load(std::int32_t n, std::int32_t count) {
+    std::size_t bytes = static_cast<std::size_t>(count) * df_.RecLength;
+    std::int64_t pos = df_.Offset + static_cast<std::int64_t>(n - 1) * df_.RecLength;
+    first_ = n;
+    count_ = 0;
+    if (!df_.DataStream->ReadAt(pos, block_.data(), bytes)) {
+      // The last record may lack its final CR LF.
+      if (n + count - 1 != df_.NumRecords || df_.RecLength < 3 ||
+          !df_.DataStream->ReadAt(pos, block_.data(), bytes - 2))
+        throw core::CoreError(20464, core::GetText(20464));
+      block_[bytes - 2] = '\r';
+      block_[bytes - 1] = '\n';
+    }
+    count_ = count;
+  }
+
   const TDatafileInfo& df_;
   std::unique_ptr<core::RecReader> reader_;
-  std::string buffer_;
+  std::vector<char> block_;
+  std::int32_t blockRecords_ = 1, first_ = 0, count_ = 0, lastAsked_ = -kNear;
 };
 
-// The keys of all records of one file, kept in one block of text, with an
-// open-addressing table from key to record number.
+// The keys of all records of one file, kept in one block of text. While the
+// keys come in a strict order (bytes, or length then bytes: numbers in
+// order), they are unique and are found by binary search; once not, an
+// open-addressing table from key to record number takes over.
 class KeyTable {
  public:
-  explicit KeyTable(std::int32_t records) : start_(static_cast<std::size_t>(records) + 1, 0) {
-    std::size_t size = 16;
-    while (size < static_cast<std::size_t>(records) * 2) size <<= 1;
-    slots_.assign(size, 0);
-  }
+  explicit KeyTable(std::int32_t records) : records_(records), start_(static_cast<std::size_t>(records) + 1, 0) {}
   // Stores the key of record r (records come in order; a record without a key
   // stores nothing) and returns the earlier record with the same key, or 0.
   std::int32_t add(std::int32_t r, std::string_view key, bool hasKey) {
     if (hasKey) arena_.append(key);
     start_[static_cast<std::size_t>(r)] = arena_.size();
     if (!hasKey) return 0;
+    key = keyOf(r);
+    if (ordered_) {
+      if (!keyed_.empty()) {
+        std::string_view previous = keyOf(keyed_.back());
+        if (previous == key) return keyed_.back();
+        byBytes_ = byBytes_ && previous < key;
+        byLength_ = byLength_ && ShorterOrBefore(previous, key);
+        if (!byBytes_ && !byLength_) {
+          makeSlots();
+          return insert(r, key);
+        }
+      }
+      keyed_.push_back(r);
+      return 0;
+    }
+    return insert(r, key);
+  }
+  std::int32_t find(std::string_view key) const {
+    if (ordered_) {
+      auto before = [&](std::int32_t r, std::string_view k) {
+        return byBytes_ ? keyOf(r) < k : ShorterOrBefore(keyOf(r), k);
+      };
+      auto it = std::lower_bound(keyed_.begin(), keyed_.end(), key, before);
+      return it != keyed_.end() && keyOf(*it) == key ? *it : 0;
+    }
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      std::int32_t other = slots_[i];
+      if (other == 0) return 0;
+      if (keyOf(other) == key) return other;
+    }
+  }
+  // The key stored for record r; empty when it has none (a key is never empty).
+  std::string_view keyOf(std::int32_t r) const {
+    std::size_t b = start_[static_cast<std::size_t>(r - 1)], e = start_[static_cast<std::size_t>(r)];
+    return std::string_view(arena_).substr(b, e - b);
+  }
+
+ private:
+  static bool ShorterOrBefore(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  }
+  // Leaves the ordered form: every key so far into the table.
+  void makeSlots() {
+    ordered_ = false;
+    std::size_t size = 16;
+    while (size < static_cast<std::size_t>(records_) * 2) size <<= 1;
+    slots_.assign(size, 0);
+    for (std::int32_t r : keyed_) insert(r, keyOf(r));
+    keyed_.clear();
+    keyed_.shrink_to_fit();
+  }
+  std::int32_t insert(std::int32_t r, std::string_view key) {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
       std::int32_t other = slots_[i];
@@ -118,22 +186,12 @@ class KeyTable {
       if (keyOf(other) == key) return other;
     }
   }
-  std::int32_t find(std::string_view key) const {
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
-      std::int32_t other = slots_[i];
-      if (other == 0) return 0;
-      if (keyOf(other) == key) return other;
-    }
-  }
 
- private:
-  std::string_view keyOf(std::int32_t r) const {
-    std::size_t b = start_[static_cast<std::size_t>(r - 1)], e = start_[static_cast<std::size_t>(r)];
-    return std::string_view(arena_).substr(b, e - b);
-  }
+  std::int32_t records_;
   std::string arena_;
   std::vector<std::size_t> start_;  // start_[r]: end of record r's key
+  bool ordered_ = true, byBytes_ = true, byLength_ = true;
+  std::vector<std::int32_t> keyed_;  // while ordered: the records with a key, in order
   std::vector<std::int32_t> slots_;
 };
 
@@ -142,15 +200,60 @@ struct CommonField {
   std::string name;
 };
 
+// Where a field's characters lie in the record bytes. A value within one line
+// of the record that needs no decrypting is read there without a copy.
+struct Place {
+  int field = 0;
+  std::uint32_t offset = 0, length = 0;
+  bool inPlace = false;
+};
+
+inline bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameValue(std::string_view a, std::string_view b, bool ignoreCase) {
+  if (a.size() != b.size()) return false;
+  if (!ignoreCase) return a == b;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// Record numbers with something to report, one bit each.
+class RecordSet {
+ public:
+  explicit RecordSet(std::int32_t records) : bits_((static_cast<std::size_t>(records) >> 6) + 1, 0) {}
+  void add(std::int32_t r) { bits_[static_cast<std::size_t>(r) >> 6] |= std::uint64_t{1} << (r & 63); }
+  bool has(std::int32_t r) const { return bits_[static_cast<std::size_t>(r) >> 6] >> (r & 63) & 1; }
+  // The first member above r, or 0.
+  std::int32_t after(std::int32_t r) const {
+    std::size_t i = static_cast<std::size_t>(r + 1) >> 6;
+    if (i >= bits_.size()) return 0;
+    std::uint64_t word = bits_[i] & (~std::uint64_t{0} << ((r + 1) & 63));
+    while (word == 0) {
+      if (++i >= bits_.size()) return 0;
+      word = bits_[i];
+    }
+    return static_cast<std::int32_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(word)));
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+};
+
+// Two passes: the first compares every pair and counts, remembering which
+// records have something to report; the second writes the report, whose
+// summary comes before the differences, reading only those records again.
 class Validator {
  public:
-  Validator(core::Interaction& ui, ValidateSession& s, const ValidateOptions& o)
-      : ui_(ui), opt_(o), df_{&s.file(0), &s.file(1)} {}
+  Validator(core::Interaction& ui, ValidateSession& s, const ValidateOptions& o, ReportSink& out)
+      : ui_(ui), opt_(o), out_(out), df_{&s.file(0), &s.file(1)}, report_{RecordSet(s.file(0).NumRecords), RecordSet(s.file(1).NumRecords)} {}
 
   ValidateResult run();
 
  private:
   bool prepareFields();
+  Place placeOf(int which, int field) const;
   void writeHead();
   bool buildKeys(int which, KeyTable& table);
   void makeKey(int which, const char* record, std::string& key);
@@ -161,15 +264,35 @@ class Validator {
     else
       SliceValue(record, slices_[which][field], out);
   }
+  // The trimmed value at `p`, in the record itself or (copied) in `buffer`.
+  std::string_view view(int which, const Place& p, const char* record, std::string& buffer) {
+    if (!p.inPlace) {
+      value(which, record, p.field, buffer);
+      return buffer;
+    }
+    const char* b = record + p.offset;
+    const char* e = b + p.length;
+    while (b < e && Blank(*b)) ++b;
+    while (e > b && Blank(e[-1])) --e;
+    return std::string_view(b, static_cast<std::size_t>(e - b));
+  }
   bool skip(int which, const char* record) const {
     return opt_.ignoreDeleted && RecordDeleted(*df_[which], record);
   }
-  void comparePair(const char* r1, std::int32_t n1, const char* r2, std::int32_t n2);
+  bool comparePairs();
+  void countPair(const char* r1, std::int32_t n1, const char* r2);
+  void writeReport();
+  void writePair(const char* r1, std::int32_t n1, const char* r2, std::int32_t n2);
   void keyHeading(int which, const char* record, std::int32_t n);
-  void missingIn2(const char* r1, std::int32_t n1);
-  void missingIn1(const char* r2, std::int32_t n2);
+  void writeMissingIn2(const char* r1, std::int32_t n1);
+  void writeMissingIn1(const char* r2, std::int32_t n2);
   bool progress(long long position);
-  void summary();
+  bool keepWriting();
+  void emit(std::string_view text) { out_.line(text); }
+  // " left | right", each column padded to 37 characters (never cut).
+  void emitColumns(std::string_view left, std::string_view right);
+  void emitKeyLine(std::size_t k, std::string_view value, bool leftColumn);
+  void emitRecordHeads(const char* format1, std::int32_t n1, const char* format2, std::int32_t n2);
   ValidateResult cancel() {
     ValidateResult r;
     r.status = ValidateResult::Status::Cancelled;
@@ -178,18 +301,36 @@ class Validator {
 
   core::Interaction& ui_;
   const ValidateOptions& opt_;
+  ReportSink& out_;
   TDatafileInfo* df_[2];
   std::vector<FieldSlice> slices_[2];
   std::vector<CommonField> common_;
+  std::vector<Place> places_[2];   // of the common fields
   std::vector<int> keys_[2];  // field-list positions of the key fields
+  std::vector<Place> keyPlaces_[2];
   std::vector<std::string> keyNames_;
-  std::string v1_, v2_, key_;
+  std::unique_ptr<KeyTable> tables_[2];
+  RecordSet report_[2];  // records of each file with something to report
+  std::string v1_, v2_, key_, line_, left_, right_;
   ValidateResult result_;
-  std::size_t reserved_ = 0;
   bool reported_ = false;
   bool cancelled_ = false;
-  long long maximum_ = 0, stepEvery_ = 1;
+  bool sameLayout_ = false;  // every common field at the same place in both records, read there
+  long long maximum_ = 0, stepEvery_ = 1, written_ = 0;
 };
+
+Place Validator::placeOf(int which, int field) const {
+  const TDatafileInfo& df = *df_[which];
+  const FieldSlice& s = slices_[which][static_cast<std::size_t>(field)];
+  Place p;
+  p.field = field;
+  p.length = s.length;
+  p.offset = s.start + 3 * (s.start / core::kRecLineLength);
+  bool oneLine = s.length == 0 || s.start / core::kRecLineLength == (s.start + s.length - 1) / core::kRecLineLength;
+  bool decrypt = df.FieldList[static_cast<std::size_t>(field)]->Felttype == core::ftCrypt && !df.Key.empty();
+  p.inPlace = oneLine && !decrypt;
+  return p;
+}
 
 bool Validator::prepareFields() {
   for (int w = 0; w < 2; ++w) slices_[w] = FieldSlices(*df_[w]);
@@ -226,11 +367,21 @@ bool Validator::prepareFields() {
                             kTerminates);
     return false;
   }
+  for (int w = 0; w < 2; ++w) {
+    for (const auto& c : common_) places_[w].push_back(placeOf(w, c.index[w]));
+    for (int k : keys_[w]) keyPlaces_[w].push_back(placeOf(w, k));
+  }
+  sameLayout_ = a.RecLength == b.RecLength && a.RecLength >= 3;
+  for (std::size_t c = 0; c < common_.size(); ++c) {
+    const Place& p = places_[0][c];
+    const Place& q = places_[1][c];
+    sameLayout_ = sameLayout_ && p.inPlace && q.inPlace && p.offset == q.offset && p.length == q.length;
+  }
   return true;
 }
 
 void Validator::writeHead() {
-  auto& L = result_.lines;
+  std::vector<std::string> L;
   std::string title = "VALIDATE DUPLICATE DATA FILES REPORT";
   L.push_back(title);
   L.push_back(std::string(title.size(), '='));
@@ -286,8 +437,26 @@ void Validator::writeHead() {
   L.push_back(kDashLine);
   L.push_back("RESULTS OF VALIDATION:");
   L.push_back(kDashLine);
-  reserved_ = L.size();
-  for (int i = 0; i < 10; ++i) L.push_back("");
+
+  // The summary: ten lines, some of them empty.
+  std::string r[10];
+  auto n = [](std::int64_t v) { return static_cast<long long>(v); };
+  std::int64_t checked = static_cast<std::int64_t>(common_.size()) * result_.commonRecords;
+  r[0] = Printf("Records missing in data file 1:      %6lld", n(result_.missingIn1));
+  r[1] = Printf("Records missing in data file 2:      %6lld", n(result_.missingIn2));
+  r[3] = Printf("Number of common records found:      %6lld", n(result_.commonRecords));
+  r[4] = Printf("Number of fields checked per record: %6d", static_cast<int>(common_.size()));
+  r[5] = Printf("Total number of fields checked:      %6lld", n(checked));
+  if (result_.commonRecords > 0)
+    r[7] = Printf("%lld out of %lld records had errors (%5.2f pct.)", n(result_.recordsWithDifferences),
+                  n(result_.commonRecords),
+                  100.0 * static_cast<double>(result_.recordsWithDifferences) /
+                      static_cast<double>(result_.commonRecords));
+  if (checked > 0)
+    r[8] = Printf("%lld out of %lld fields had errors (%5.2f pct.)", n(result_.fieldDifferences), n(checked),
+                  100.0 * static_cast<double>(result_.fieldDifferences) / static_cast<double>(checked));
+  for (auto& line : r) L.push_back(std::move(line));
+
   L.push_back("");
   L.push_back(kDashLine);
   L.push_back(TwoColumns("DATA FILE 1", "DATA FILE 2"));
@@ -314,23 +483,25 @@ void Validator::writeHead() {
     L.push_back(TwoColumns("", ""));
     L.push_back(kDashLine);
   }
+  for (const auto& line : L) emit(line);
 }
 
+// The key of a record for pairing: each key field's trimmed value (upper-cased
+// when case is ignored), ended by a zero byte. A value shorter than 30
+// characters starts with a mark of its field's alignment: such keys were once
+// padded to 30 characters on the left or right, and a number key must still
+// not pair with the same digits in a text key.
 void Validator::makeKey(int which, const char* record, std::string& key) {
   key.clear();
   for (std::size_t k = 0; k < keys_[which].size(); ++k) {
-    int field = keys_[which][k];
-    value(which, record, field, v1_);
-    if (opt_.ignoreCase) UpperInPlace(v1_);
-    std::size_t pad = v1_.size() < kKeyWidth ? kKeyWidth - v1_.size() : 0;
-    if (RightAlignedKey(df_[which]->FieldList[field]->Felttype)) {
-      key.append(pad, ' ');
-      key += v1_;
-    } else {
-      key += v1_;
-      key.append(pad, ' ');
-    }
-    key += '\0';  // keeps values longer than 30 characters from running into the next key
+    std::string_view v = view(which, keyPlaces_[which][k], record, v1_);
+    if (!v.empty() && v.size() < static_cast<std::size_t>(kKeyWidth))
+      key += RightAlignedKey(df_[which]->FieldList[keys_[which][k]]->Felttype) ? '\x02' : '\x01';
+    std::size_t from = key.size();
+    key += v;
+    if (opt_.ignoreCase)
+      for (std::size_t i = from; i < key.size(); ++i) key[i] = Upper(key[i]);
+    key += '\0';
   }
 }
 
@@ -357,110 +528,254 @@ bool Validator::progress(long long position) {
   return core::WarningYesNo(ui_, "Abort validation of duplicate data files?") != core::mbYes;
 }
 
-void Validator::keyHeading(int which, const char* record, std::int32_t n) {
-  auto& L = result_.lines;
-  std::string head = Printf("Record key field(s): (Rec. # %d)", n);
-  if (which == 0)
-    L.push_back(TwoColumns(head, ""));
-  else
-    L.push_back(TwoColumns("", head));
-  for (std::size_t k = 0; k < keys_[which].size(); ++k) {
-    value(which, record, keys_[which][k], v1_);
-    std::string line = Printf("%-10s = %s", keyNames_[k].c_str(), v1_.c_str());
-    if (line.size() > 37) line = line.substr(0, 34) + "...";
-    L.push_back(which == 0 ? TwoColumns(line, "") : TwoColumns("", line));
-  }
-  L.push_back(TwoColumns("", ""));
+bool Validator::keepWriting() {
+  if (++written_ % stepEvery_ != 0 || !ui_.cancelRequested()) return true;
+  return core::WarningYesNo(ui_, "Abort validation of duplicate data files?") != core::mbYes;
 }
 
-void Validator::comparePair(const char* r1, std::int32_t n1, const char* r2, std::int32_t n2) {
+void Validator::countPair(const char* r1, std::int32_t n1, const char* r2) {
   ++result_.commonRecords;
-  bool first = true;
-  for (const auto& c : common_) {
-    value(0, r1, c.index[0], v1_);
-    value(1, r2, c.index[1], v2_);
-    if (opt_.ignoreCase) {
-      UpperInPlace(v1_);
-      UpperInPlace(v2_);
+  // Records alike up to their deletion mark have no differences.
+  if (sameLayout_ && std::memcmp(r1, r2, df_[0]->RecLength - 3) == 0) return;
+  std::int64_t differences = 0;
+  for (std::size_t c = 0; c < common_.size(); ++c)
+    if (!SameValue(view(0, places_[0][c], r1, v1_), view(1, places_[1][c], r2, v2_), opt_.ignoreCase))
+      ++differences;
+  if (differences == 0) return;
+  ++result_.recordsWithDifferences;
+  result_.fieldDifferences += differences;
+  reported_ = true;
+  report_[0].add(n1);
+}
+
+// The first pass: pairs the records, counts, and marks what the report shows.
+bool Validator::comparePairs() {
+  RecordSource src1(*df_[0]), src2(*df_[1]);
+  if (!keys_[0].empty()) {
+    std::vector<bool> matched(static_cast<std::size_t>(df_[1]->NumRecords) + 1, false);
+    std::int32_t n2 = 0;
+    while (const char* r1 = src1.next()) {
+      std::int32_t n1 = src1.current();
+      if (!progress(n1)) return false;
+      if (skip(0, r1)) continue;
+      // Files keyed in the same order pair each record with the one after the last partner.
+      std::string_view key = tables_[0]->keyOf(n1);
+      if (n2 == 0 || n2 >= df_[1]->NumRecords || tables_[1]->keyOf(n2 + 1) != key)
+        n2 = tables_[1]->find(key);
+      else
+        ++n2;
+      if (n2 == 0) {
+        if (opt_.ignoreMissingInFile2) continue;
+        ++result_.missingIn2;
+        reported_ = true;
+        report_[0].add(n1);
+        continue;
+      }
+      matched[static_cast<std::size_t>(n2)] = true;
+      countPair(r1, n1, src2.at(n2));
     }
-    if (v1_ == v2_) continue;
-    ++result_.fieldDifferences;
+    // A record of file 2 that is not ignored has a key.
+    for (n2 = 1; n2 <= df_[1]->NumRecords; ++n2) {
+      if (!progress(df_[0]->NumRecords + n2)) return false;
+      if (matched[static_cast<std::size_t>(n2)] || tables_[1]->keyOf(n2).empty()) continue;
+      ++result_.missingIn1;
+      reported_ = true;
+      report_[1].add(n2);
+    }
+    return true;
+  }
+  auto nextUsed = [&](int which, RecordSource& src) -> const char* {
+    while (const char* r = src.next()) {
+      if (!progress(which == 0 ? src.current() : df_[0]->NumRecords + src.current())) {
+        cancelled_ = true;
+        return nullptr;
+      }
+      if (!skip(which, r)) return r;
+    }
+    return nullptr;
+  };
+  for (;;) {
+    const char* r1 = nextUsed(0, src1);
+    if (cancelled_ || !r1) break;
+    const char* r2 = nextUsed(1, src2);
+    if (cancelled_) break;
+    if (!r2) {
+      if (opt_.ignoreMissingInFile2) continue;
+      ++result_.missingIn2;
+      reported_ = true;
+      report_[0].add(src1.current());
+      continue;
+    }
+    countPair(r1, src1.current(), r2);
+  }
+  while (!cancelled_) {
+    const char* r2 = nextUsed(1, src2);
+    if (!r2) break;
+    ++result_.missingIn1;
+    reported_ = true;
+    report_[1].add(src2.current());
+  }
+  return !cancelled_;
+}
+
+void Validator::emitColumns(std::string_view left, std::string_view right) {
+  line_.assign(1, ' ');
+  line_ += left;
+  if (left.size() < 37) line_.append(37 - left.size(), ' ');
+  line_ += " | ";
+  line_ += right;
+  if (right.size() < 37) line_.append(37 - right.size(), ' ');
+  emit(line_);
+}
+
+// "KEY        = value", cut to 37 characters, in one column.
+void Validator::emitKeyLine(std::size_t k, std::string_view value, bool leftColumn) {
+  left_ = keyNames_[k];
+  if (left_.size() < 10) left_.append(10 - left_.size(), ' ');
+  left_ += " = ";
+  left_ += value;
+  if (left_.size() > 37) {
+    left_.resize(34);
+    left_ += "...";
+  }
+  if (leftColumn)
+    emitColumns(left_, "");
+  else
+    emitColumns("", left_);
+}
+
+void Validator::emitRecordHeads(const char* format1, std::int32_t n1, const char* format2, std::int32_t n2) {
+  char a[64] = "", b[64] = "";
+  if (format1) std::snprintf(a, sizeof a, format1, n1);
+  if (format2) std::snprintf(b, sizeof b, format2, n2);
+  emitColumns(a, b);
+}
+
+void Validator::keyHeading(int which, const char* record, std::int32_t n) {
+  if (which == 0)
+    emitRecordHeads("Record key field(s): (Rec. # %d)", n, nullptr, 0);
+  else
+    emitRecordHeads(nullptr, 0, "Record key field(s): (Rec. # %d)", n);
+  for (std::size_t k = 0; k < keys_[which].size(); ++k)
+    emitKeyLine(k, view(which, keyPlaces_[which][k], record, key_), which == 0);
+  emitColumns("", "");
+}
+
+void Validator::writePair(const char* r1, std::int32_t n1, const char* r2, std::int32_t n2) {
+  bool first = true;
+  for (std::size_t c = 0; c < common_.size(); ++c) {
+    std::string_view a = view(0, places_[0][c], r1, v1_);
+    std::string_view b = view(1, places_[1][c], r2, v2_);
+    if (SameValue(a, b, opt_.ignoreCase)) continue;
     if (first) {
       first = false;
-      reported_ = true;
-      ++result_.recordsWithDifferences;
       if (keys_[0].empty()) {
-        result_.lines.push_back(TwoColumns(Printf("Record # %d", n1), Printf("Record # %d", n2)));
-        result_.lines.push_back(TwoColumns("", ""));
+        emitRecordHeads("Record # %d", n1, "Record # %d", n2);
+        emitColumns("", "");
       } else {
-        auto& L = result_.lines;
-        L.push_back(TwoColumns(Printf("Record key field(s): (Rec. # %d)", n1),
-                               Printf("Record key field(s): (Rec. # %d)", n2)));
-        for (std::size_t k = 0; k < keys_[0].size(); ++k) {
-          value(0, r1, keys_[0][k], key_);
-          std::string line = Printf("%-10s = %s", keyNames_[k].c_str(), key_.c_str());
-          if (line.size() > 37) line = line.substr(0, 34) + "...";
-          L.push_back(TwoColumns(line, ""));
-        }
-        L.push_back(TwoColumns("", ""));
+        emitRecordHeads("Record key field(s): (Rec. # %d)", n1, "Record key field(s): (Rec. # %d)", n2);
+        for (std::size_t k = 0; k < keys_[0].size(); ++k)
+          emitKeyLine(k, view(0, keyPlaces_[0][k], r1, key_), true);
+        emitColumns("", "");
       }
     }
-    result_.lines.push_back(TwoColumns("  " + c.name + " = " + v1_, "  " + c.name + " = " + v2_));
+    const std::string& name = common_[c].name;
+    for (auto [text, value] : {std::pair<std::string*, std::string_view>{&left_, a}, {&right_, b}}) {
+      *text = "  ";
+      *text += name;
+      *text += " = ";
+      std::size_t from = text->size();
+      *text += value;
+      if (opt_.ignoreCase)
+        for (std::size_t i = from; i < text->size(); ++i) (*text)[i] = Upper((*text)[i]);
+    }
+    emitColumns(left_, right_);
   }
-  if (!first) result_.lines.push_back(kDashLine);
+  if (!first) emit(kDashLine);
 }
 
-void Validator::missingIn2(const char* r1, std::int32_t n1) {
-  if (opt_.ignoreMissingInFile2) return;
-  reported_ = true;
-  ++result_.missingIn2;
+void Validator::writeMissingIn2(const char* r1, std::int32_t n1) {
   if (keys_[0].empty()) {
-    result_.lines.push_back(TwoColumns(Printf("Record # %d", n1), ""));
-    result_.lines.push_back(TwoColumns("", ""));
+    emitRecordHeads("Record # %d", n1, nullptr, 0);
+    emitColumns("", "");
   } else {
     keyHeading(0, r1, n1);
   }
-  result_.lines.push_back(TwoColumns("Record not found in data file 2", "Record not found"));
-  result_.lines.push_back(kDashLine);
+  emitColumns("Record not found in data file 2", "Record not found");
+  emit(kDashLine);
 }
 
-void Validator::missingIn1(const char* r2, std::int32_t n2) {
-  reported_ = true;
-  ++result_.missingIn1;
+void Validator::writeMissingIn1(const char* r2, std::int32_t n2) {
   if (keys_[1].empty()) {
-    result_.lines.push_back(TwoColumns("", Printf("Record #%d", n2)));
-    result_.lines.push_back(TwoColumns("", ""));
-    result_.lines.push_back(TwoColumns("  Record not found", "  Record not found in data file 1"));
+    emitRecordHeads(nullptr, 0, "Record #%d", n2);
+    emitColumns("", "");
+    emitColumns("  Record not found", "  Record not found in data file 1");
   } else {
     keyHeading(1, r2, n2);
-    result_.lines.push_back(TwoColumns("Record not found", "Record not found in data file 1"));
+    emitColumns("Record not found", "Record not found in data file 1");
   }
-  result_.lines.push_back(kDashLine);
+  emit(kDashLine);
 }
 
-void Validator::summary() {
-  auto& L = result_.lines;
-  if (!reported_) {
-    L.push_back("");
-    L.push_back("The data in the two data files are the same, given the selected options");
-    L.push_back("");
+// The second pass: the records marked in the first, in the same order.
+void Validator::writeReport() {
+  writeHead();
+  RecordSource src1(*df_[0]), src2(*df_[1]);
+  if (!keys_[0].empty()) {
+    for (std::int32_t n1 = report_[0].after(0); n1 != 0; n1 = report_[0].after(n1)) {
+      if (!keepWriting()) {
+        cancelled_ = true;
+        return;
+      }
+      const char* r1 = src1.at(n1);
+      std::int32_t n2 = tables_[1]->find(tables_[0]->keyOf(n1));
+      if (n2 == 0)
+        writeMissingIn2(r1, n1);
+      else
+        writePair(r1, n1, src2.at(n2), n2);
+    }
+    for (std::int32_t n2 = report_[1].after(0); n2 != 0; n2 = report_[1].after(n2)) {
+      if (!keepWriting()) {
+        cancelled_ = true;
+        return;
+      }
+      writeMissingIn1(src2.at(n2), n2);
+    }
+  } else {
+    // Pairs by order: both files walked again, only marked records looked at.
+    auto nextUsed = [&](int which, RecordSource& src) -> const char* {
+      while (const char* r = src.next())
+        if (!skip(which, r)) return r;
+      return nullptr;
+    };
+    for (;;) {
+      const char* r1 = nextUsed(0, src1);
+      if (!r1) break;
+      const char* r2 = nextUsed(1, src2);
+      std::int32_t n1 = src1.current();
+      if (!report_[0].has(n1)) continue;
+      if (!keepWriting()) {
+        cancelled_ = true;
+        return;
+      }
+      if (!r2)
+        writeMissingIn2(r1, n1);
+      else
+        writePair(r1, n1, r2, src2.current());
+    }
+    while (const char* r2 = nextUsed(1, src2)) {
+      if (!keepWriting()) {
+        cancelled_ = true;
+        return;
+      }
+      writeMissingIn1(r2, src2.current());
+    }
   }
-  auto n = [](std::int64_t v) { return static_cast<long long>(v); };
-  std::int64_t checked = static_cast<std::int64_t>(common_.size()) * result_.commonRecords;
-  std::string* r = &L[reserved_];
-  r[0] = Printf("Records missing in data file 1:      %6lld", n(result_.missingIn1));
-  r[1] = Printf("Records missing in data file 2:      %6lld", n(result_.missingIn2));
-  r[3] = Printf("Number of common records found:      %6lld", n(result_.commonRecords));
-  r[4] = Printf("Number of fields checked per record: %6d", static_cast<int>(common_.size()));
-  r[5] = Printf("Total number of fields checked:      %6lld", n(checked));
-  if (result_.commonRecords > 0)
-    r[7] = Printf("%lld out of %lld records had errors (%5.2f pct.)", n(result_.recordsWithDifferences),
-                  n(result_.commonRecords),
-                  100.0 * static_cast<double>(result_.recordsWithDifferences) /
-                      static_cast<double>(result_.commonRecords));
-  if (checked > 0)
-    r[8] = Printf("%lld out of %lld fields had errors (%5.2f pct.)", n(result_.fieldDifferences), n(checked),
-                  100.0 * static_cast<double>(result_.fieldDifferences) / static_cast<double>(checked));
+  if (!reported_) {
+    emit("");
+    emit("The data in the two data files are the same, given the selected options");
+    emit("");
+  }
 }
 
 ValidateResult Validator::run() {
@@ -470,77 +785,24 @@ ValidateResult Validator::run() {
   maximum_ = static_cast<long long>(df_[0]->NumRecords) + df_[1]->NumRecords;
   stepEvery_ = std::clamp<long long>(maximum_ / 20, 1, 5000);
 
-  bool byKey = !keys_[0].empty();
-  std::unique_ptr<KeyTable> table2;
-  if (byKey) {
-    KeyTable table1(df_[0]->NumRecords);
-    if (!buildKeys(0, table1)) return std::move(result_);
-    table2 = std::make_unique<KeyTable>(df_[1]->NumRecords);
-    if (!buildKeys(1, *table2)) return std::move(result_);
+  if (!keys_[0].empty()) {
+    for (int w = 0; w < 2; ++w) {
+      tables_[w] = std::make_unique<KeyTable>(df_[w]->NumRecords);
+      if (!buildKeys(w, *tables_[w])) return std::move(result_);
+    }
   }
-  writeHead();
 
   struct ProgressGuard {
     core::Interaction& ui;
     ~ProgressGuard() { ui.progressEnd(); }
   };
-  ui_.progressBegin("Validating duplicate data files", maximum_);
-  ProgressGuard guard{ui_};
-
-  RecordSource src1(*df_[0]), src2(*df_[1]);
-  if (byKey) {
-    std::vector<bool> matched(static_cast<std::size_t>(df_[1]->NumRecords) + 1, false);
-    while (const char* r1 = src1.next()) {
-      std::int32_t n1 = src1.current();
-      if (!progress(n1)) return cancel();
-      if (skip(0, r1)) continue;
-      makeKey(0, r1, key_);
-      std::int32_t n2 = table2->find(key_);
-      if (n2 == 0) {
-        missingIn2(r1, n1);
-        continue;
-      }
-      matched[static_cast<std::size_t>(n2)] = true;
-      comparePair(r1, n1, src2.at(n2), n2);
-    }
-    while (const char* r2 = src2.next()) {
-      std::int32_t n2 = src2.current();
-      if (!progress(df_[0]->NumRecords + n2))
-        return cancel();
-      if (matched[static_cast<std::size_t>(n2)] || skip(1, r2)) continue;
-      missingIn1(r2, n2);
-    }
-  } else {
-    auto nextUsed = [&](int which, RecordSource& src) -> const char* {
-      while (const char* r = src.next()) {
-        if (!progress(which == 0 ? src.current() : df_[0]->NumRecords + src.current())) {
-          cancelled_ = true;
-          return nullptr;
-        }
-        if (!skip(which, r)) return r;
-      }
-      return nullptr;
-    };
-    for (;;) {
-      const char* r1 = nextUsed(0, src1);
-      if (cancelled_) break;
-      if (!r1) break;
-      const char* r2 = nextUsed(1, src2);
-      if (cancelled_) break;
-      if (!r2) {
-        missingIn2(r1, src1.current());
-        continue;
-      }
-      comparePair(r1, src1.current(), r2, src2.current());
-    }
-    while (!cancelled_) {
-      const char* r2 = nextUsed(1, src2);
-      if (!r2) break;
-      missingIn1(r2, src2.current());
-    }
-    if (cancelled_) return cancel();
+  {
+    ui_.progressBegin("Validating duplicate data files", maximum_);
+    ProgressGuard guard{ui_};
+    if (!comparePairs()) return cancel();
   }
-  summary();
+  writeReport();
+  if (cancelled_) return cancel();
   result_.status = ValidateResult::Status::Done;
   return std::move(result_);
 }
@@ -603,8 +865,8 @@ std::vector<KeyCandidate> ValidateSession::keyCandidates() const {
 }
 
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
-                                      const ValidateOptions& options) {
-  Validator v(ui, session, options);
+                                      const ValidateOptions& options, ReportSink& report) {
+  Validator v(ui, session, options, report);
   try {
     return v.run();
   } catch (const core::CoreError& e) {
@@ -613,6 +875,14 @@ ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& se
     failed.status = ValidateResult::Status::Failed;
     return failed;
   }
+}
+
+ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
+                                      const ValidateOptions& options) {
+  ReportLines report;
+  ValidateResult r = ValidateDuplicateFiles(ui, session, options, report);
+  if (r.status == ValidateResult::Status::Done) r.lines = std::move(report.lines);
+  return r;
 }
 
 }  // namespace quendra::reports

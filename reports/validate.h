@@ -10,6 +10,7 @@
 
 #include "core/interaction.h"
 #include "core/rec/datafile.h"
+#include "reports/report_sink.h"
 
 namespace quendra::reports {
 
@@ -54,7 +55,7 @@ class ValidateSession {
 struct ValidateResult {
   enum class Status { Done, Cancelled, Failed };
   Status status = Status::Failed;
-  std::vector<std::string> lines;  // the report, Windows-1252, one entry a line
+  std::vector<std::string> lines;  // the report, Windows-1252, one entry a line (when it is collected)
   std::int64_t missingIn1 = 0, missingIn2 = 0;  // reported missing partners
   std::int64_t commonRecords = 0, recordsWithDifferences = 0, fieldDifferences = 0;
   int fieldsPerRecord = 0;
@@ -66,6 +67,15 @@ struct ValidateResult {
 // either file, or a read error; Cancelled when the user stops it at a
 // progress step. Deleted records that are ignored have no key, so they are
 // never taken for duplicates.
+//
+// The report goes to `report` line by line as it is written (the pairs are
+// compared once to count, then the records with something to report are read
+// again), so memory does not grow with the number of differences. A failure or
+// a cancel before the report starts writes nothing; one during the writing
+// leaves the lines written so far.
+ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
+                                      const ValidateOptions& options, ReportSink& report);
+// The same with the report collected in `lines` (empty unless Done).
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
                                       const ValidateOptions& options);
 
