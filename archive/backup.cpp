@@ -88,7 +88,7 @@ std::vector<std::string> BackupFilesOf(const std::string& recPath) {
   out.push_back(recPath);
   fs::path p(recPath);
   const std::string folder = p.parent_path().empty() ? "." : p.parent_path().string();
-  for (const char* ext : {".chk", ".qes", ".not", ".eix"}) {
+  for (const char* ext : {".chk", ".qes", ".not", ".eix", ".audit"}) {
     fs::path companion = p;
     companion.replace_extension(ext);
     std::string found = fs::is_regular_file(companion, ec)

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr zip_uint32_t kCompressionLevel = 7;
-constexpr const char* kProgramExtensions[] = {".rec", ".qes", ".chk", ".not", ".log", ".inc"};
+constexpr const char* kProgramExtensions[] = {".rec", ".qes", ".chk", ".not", ".log", ".inc", ".audit"};
 
 std::string Lower(std::string text) {
   for (char& c : text)

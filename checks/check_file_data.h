@@ -67,6 +67,8 @@ struct CheckFileData {
   std::int32_t TypeCommentAllFieldsColour = 2;
 
   bool HasIncludeCmd = false;
+  // AUDITREASON: the data form asks why a saved record is changed (logged in the audit trail).
+  bool AuditReason = false;
   bool HasRepeatField = false;
 
   // Colours from COLOR in BEFORE FILE; empty: the program default.

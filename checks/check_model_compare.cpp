@@ -267,6 +267,7 @@ std::string CheckModelDifference(const core::TDatafileInfo& a, const core::TData
   d.check(x.StatusBarColour, y.StatusBarColour, "status bar colour");
   d.check(x.StatusBarField, y.StatusBarField, "status bar field");
   d.check(x.TypeCommentAllFields, y.TypeCommentAllFields, "TYPE COMMENT ALLFIELDS");
+  d.check(x.AuditReason, y.AuditReason, "AUDITREASON");
   d.check(x.TypeCommentAllFieldsColour, y.TypeCommentAllFieldsColour, "TYPE COMMENT ALLFIELDS colour");
   d.check(x.HasRepeatField, y.HasRepeatField, "REPEAT flag");
   CompareOptionalColour(d, x.QuestionText, y.QuestionText, "question colour");

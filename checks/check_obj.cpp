@@ -297,6 +297,8 @@ void TCheckObj::ReadTopLevel() {
       } else {
         Report(core::GetText(before ? 22798 : 22800));
       }
+    } else if (upper == "AUDITREASON") {
+      data_->AuditReason = true;
     } else if (upper == "RECODEBLOCK") {
       ReadCommandBlock(data_->RecodeCmds, BlockKind::Recode);
     } else {

@@ -532,6 +532,11 @@ std::vector<std::string> WriteCheckText(const core::TDatafileInfo& df) {
     out.push_back("");
   }
 
+  if (data && data->AuditReason) {
+    out.push_back("AUDITREASON");
+    out.push_back("");
+  }
+
   auto sets = LabelBlockSets(df);
   if (!sets.empty()) {
     out.push_back("LABELBLOCK");

@@ -10,6 +10,7 @@
 #include "checks/check_file_data.h"
 #include "checks/check_writer.h"
 #include "checks/def_var_source.h"
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
@@ -244,6 +245,8 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
   }
   auto a = core::OpenToolDataFile(ui, rec, true);
   if (!a) return result;
+  core::audit::AuditToolRun audit(ui, rec, "recode", "with " + fs::path(commands).filename().string());
+  if (!audit.ready()) return result;
   if (a->NumRecords == 0) {
     core::ErrorMsg(ui, Format(GetText(22334), {rec}));
     return result;
@@ -357,6 +360,7 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
   guard.release();
   result.status = RecodeStatus::Recoded;
   result.backupName = backup;
+  audit.finish(ui, result.changed);
   core::InfoMsg(ui, Format(GetText(23522), {rec, std::to_string(result.changed), backup}));
   core::AddToNotes(ui, *a, NotesText(*a, *recodeCmds, result.changed));
   return result;

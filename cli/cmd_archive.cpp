@@ -154,7 +154,7 @@ REGISTER_COMMAND(Command{
     "  create SRC [OUT]  pack the folder SRC (with its subfolders) or the file SRC\n"
     "                    into the zip archive OUT (default: SRC_<date>.zip beside it;\n"
     "                    .zip is added to a name without extension)\n"
-    "  --program-files   only the program's files (*.rec *.qes *.chk *.not *.log *.inc)\n"
+    "  --program-files   only the program's files (*.rec *.qes *.chk *.not *.log *.inc *.audit)\n"
     "  --no-subfolders   only the files directly in SRC\n"
     "  --encrypt         encrypt with a password into OUT.key (\".key\" is added)\n"
     "  restore FILE DIR  decrypt FILE when it ends in .key, then unpack it into DIR\n"

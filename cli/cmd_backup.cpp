@@ -21,7 +21,7 @@ int RunBackup(const std::vector<std::string>& args) {
 }
 
 REGISTER_COMMAND(Command{"backup", "backup REC DIR", "copy a data file and its companion files into a folder",
-                         "  REC    the data file; its .chk, .qes, .not and .eix files (found in any\n"
+                         "  REC    the data file; its .chk, .qes, .not, .eix and .audit files (found in any\n"
                          "         letter case) are copied with it, named after the data file.\n"
                          "  DIR    an existing folder.\n"
                          "  Existing copies are replaced only with --yes. Each copy is verified\n"

@@ -13,6 +13,7 @@
 #include "core/interaction.h"
 #include "core/rec/datafile.h"
 #include "entry/form_view.h"
+#include "entry/record_audit.h"
 
 namespace quendra::entry {
 
@@ -235,6 +236,7 @@ class EntrySession {
   int statusColour_ = 0;
   bool writeFailed_ = false;  // the last record write was refused by the disk
   int recordsWritten_ = 0;
+  RecordAudit audit_;  // the data file's audit trail, when it has one
   AutoSearchHook autoSearchHook_;
   bool searchDefined_ = false;
   // Related files: the set, and while entered from a parent, the key field

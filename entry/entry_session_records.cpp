@@ -44,6 +44,10 @@ void EntrySession::begin(int firstId, bool runBeforeFile) {
   markLastField();
   edited_.assign(df_.FieldList.size(), false);
   forgetChanges();
+  if (mode_ == FormMode::Entry && !df_.IsReadOnly) {
+    audit_.open(ui_, df_);
+    audit_.setReasonRequired(df_.CheckData && df_.CheckData->AuditReason);
+  }
   bool hasRepeat = false;
   for (const auto& f : df_.FieldList) hasRepeat = hasRepeat || f->FRepeat;
   if (df_.NumRecords > 0 && (hasRepeat || df_.IdNumField >= 0)) readRecord(df_.NumRecords, false);
@@ -157,12 +161,19 @@ bool EntrySession::storeRecord() {
   if (!relateKeyHolds()) return false;
   writeFailed_ = false;
   const bool wasNew = df_.CurRecord == core::NewRecord;
+  // The trail's entry goes first: a change it cannot log is not saved.
+  if (!audit_.beforeWrite(ui_, df_, df_.CurRecord)) {
+    writeFailed_ = true;
+    df_.CurRecModified = true;
+    return false;
+  }
   try {
     core::WriteRecord(ui_, df_, df_.CurRecord);
   } catch (const core::CoreError& e) {
     // The file keeps what it had; the typed record stays on the form.
     writeFailed_ = true;
     df_.CurRecModified = true;
+    audit_.writeFailed(ui_);
     core::ErrorMsg(ui_, e.what());
     return false;
   }

@@ -1,3 +1,4 @@
+#include "core/audit/audit_tool_run.h"
 #include "core/tools/compress.h"
 
 #include <algorithm>
@@ -44,6 +45,8 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec, const N
   }
   auto df = OpenToolDataFile(ui, rec, true);
   if (!df) return result;
+  audit::AuditToolRun audit(ui, rec, "compress", namedWidths ? "keep widths named in the check file" : "");
+  if (!audit.ready()) return result;
   if (df->NumRecords == 0) {
     ErrorMsg(ui, Format(GetText(22334), {rec}));
     return result;
@@ -174,6 +177,7 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec, const N
   if (std::string index = IndexFileOf(rec); !index.empty()) RemoveFileQuietly(index);
   result.status = ToolStatus::Done;
   result.oldFileName = old;
+  audit.finish(ui, result.records);
   std::string message = Format(GetText(23606), {rec, old});
   if (!result.keptWider.empty()) {
     std::string list;

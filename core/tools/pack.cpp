@@ -1,5 +1,6 @@
 #include "core/tools/pack.h"
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
@@ -26,6 +27,8 @@ PackResult PackDataFile(Interaction& ui, const std::string& rec) {
   }
   auto df = OpenToolDataFile(ui, rec, false);
   if (!df) return result;
+  audit::AuditToolRun audit(ui, rec, "pack", "");
+  if (!audit.ready()) return result;
 
   const std::string work = ReviseWorkFileName(rec);
   WorkFileGuard guard(work);
@@ -87,6 +90,7 @@ PackResult PackDataFile(Interaction& ui, const std::string& rec) {
   if (std::string index = IndexFileOf(rec); !index.empty()) RemoveFileQuietly(index);
   result.status = ToolStatus::Done;
   result.oldFileName = old;
+  audit.finish(ui, result.deleted);
   InfoMsg(ui, Format(GetText(23206), {rec, std::to_string(result.records - result.deleted)}) + "\r\r" +
                   Format(GetText(23208), {old}));
   return result;

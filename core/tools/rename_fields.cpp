@@ -1,3 +1,4 @@
+#include "core/audit/audit_tool_run.h"
 #include "core/tools/rename_fields.h"
 
 #include <fstream>
@@ -82,6 +83,10 @@ RenameResult RenameFields(Interaction& ui, const RenameRequest& request) {
   const std::string& rec = request.recFileName;
   auto df = OpenToolDataFile(ui, rec, false);
   if (!df) return result;
+  std::string renamed;
+  for (const auto& [oldName, newName] : request.renames) renamed += (renamed.empty() ? "" : " ") + oldName + "=" + newName;
+  audit::AuditToolRun audit(ui, rec, "rename-fields", renamed);
+  if (!audit.ready()) return result;
 
   // One new name per row of the field list, in the grid's order.
   std::vector<std::string> newNames(df->FieldList.size());
@@ -158,6 +163,7 @@ RenameResult RenameFields(Interaction& ui, const RenameRequest& request) {
   guard.release();
   result.status = ToolStatus::Done;
   result.oldFileName = old;
+  audit.finish(ui, 0);  // names change, values stay
   std::string message = Format(GetText(23806), {rec, old});
   if (!chkWork.empty()) {
     std::string bak = WithExtension(request.chkFileName, ".bak");

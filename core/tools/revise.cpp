@@ -1,3 +1,4 @@
+#include "core/audit/audit_tool_run.h"
 #include "core/tools/revise.h"
 
 #include <cctype>
@@ -417,6 +418,8 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
     return result;
   }
   if (!OpenDataFile(ui, *oldDf)) return result;
+  audit::AuditToolRun audit(ui, rec, "revise", "from " + fs::path(qes).filename().string());
+  if (!audit.ready()) return result;
 
   // Match fields by name and check that every pair can carry its values.
   std::vector<FieldPlan> plans;
@@ -577,6 +580,7 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
   guard.release();
   result.status = ReviseStatus::Revised;
   result.oldFileName = old;
+  audit.finish(ui, result.records);
   InfoMsg(ui, Format(GetText(20936), {rec, old}));
   return result;
 }

@@ -13,6 +13,7 @@
 
 #include "checks/apply_checks.h"
 #include "checks/check_writer.h"
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/rec/datafile.h"
@@ -543,6 +544,9 @@ AppendMergeResult AppendMergeRun::Run() {
   }
   c_->FileLabel = core::Trim(label).substr(0, core::kMaxFileLabelLength);
 
+  // Replacing a data file that keeps an audit trail is a run on it.
+  core::audit::AuditToolRun audit(ui_, r_.fileC, r_.merge ? "merge" : "append", r_.fileA + " " + r_.fileB);
+  if (!audit.ready()) return result;
   core::DurableReplace swap(r_.fileC);
   c_->RecFileName = swap.WorkPath();
   switch (core::CreateDataFile(ui_, *c_)) {
@@ -588,6 +592,7 @@ AppendMergeResult AppendMergeRun::Run() {
   }
   result.status = AppendMergeStatus::Done;
   result.records = written_;
+  audit.finish(ui_, written_);
   result.fields = c_->NumFields;
 
   std::string summary =

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/rec/datafile.h"
@@ -234,6 +235,9 @@ TextImportResult TextImportRun::Run() {
     return result;
   }
 
+  // Importing over a data file that keeps an audit trail is a run on it.
+  core::audit::AuditToolRun audit(ui_, request_.dataFile, "import", request_.textFile);
+  if (!audit.ready()) return result;
   core::DurableReplace swap(request_.dataFile);
   df->RecFileName = swap.WorkPath();
   switch (core::CreateDataFile(ui_, *df)) {
@@ -324,6 +328,7 @@ TextImportResult TextImportRun::Run() {
   }
   df->RecFileName = request_.dataFile;
   result.status = TextImportStatus::Imported;
+  audit.finish(ui_, result.records);
   core::AddToNotes(ui_, *df, core::Format("Data file created by importing text file %s", {request_.textFile}));
   std::string done = core::Format("Text file %s imported~to %s~~%d records were imported",
                                   {request_.textFile, request_.dataFile, std::to_string(result.records)});
