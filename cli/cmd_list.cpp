@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/datafile_open.h"
+#include "cli/document_output.h"
 #include "cli/options.h"
 #include "cli/record_options.h"
 #include "cli/terminal_interaction.h"
@@ -26,10 +27,13 @@ int RunList(const std::vector<std::string>& args) {
   std::vector<std::string> flags = RecordSelectionFlags();
   flags.push_back("--labels");
   std::vector<std::string> values = RecordSelectionValues();
-  values.insert(values.end(), {"--width", "--columns"});
+  values.insert(values.end(), {"--width", "--columns", kHtmlOption, kPdfOption});
   ParsedArgs p = ParseArgs(args, flags, values);
   if (!p.error.empty()) return UsageError("list", p.error);
   if (p.positional.size() != 1) return UsageError("list", "give one data file");
+  std::string usage;
+  const std::optional<DocumentTarget> document = DocumentTargetOf(p, usage);
+  if (!usage.empty()) return UsageError("list", usage);
 
   exchange::ExportOptions options;
   if (auto w = p.value("--width"); w && !PositiveNumber(*w, options.listWidth))
@@ -47,6 +51,10 @@ int RunList(const std::vector<std::string>& args) {
   if (!ApplyRecordSelection("list", p, *df, options)) return kExitFailure;
   if (!exchange::ValidateExport(ui, exchange::ExportKind::ListData, *df, options).ok)
     return kExitFailure;
+  if (document)
+    return WriteDocument("list", *document, [&](reports::render::DocumentWriter& out) {
+      return reports::ListDataDocument(ui, *df, options, out);
+    });
   const reports::Report report = reports::ListData(ui, *df, options);
   if (!report.ok) return kExitFailure;
   PrintOut(ReportForTerminal(report.text));
@@ -55,6 +63,8 @@ int RunList(const std::vector<std::string>& args) {
 
 REGISTER_COMMAND(Command{"list", "list REC [options]", "print the list of data of a data file",
                          "  REC                the data file\n"
+                         QUENDRA_DOCUMENT_HELP
+                         "                     (one table row a record; --width and --columns do not apply)\n"
                          "  --width N          line width (default 80)\n"
                          "  --columns N        fields per line (default 3)\n"
                          "  --labels           value labels instead of values (from the check file)\n"

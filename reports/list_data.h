@@ -12,6 +12,10 @@
 
 namespace quendra::reports {
 
+namespace render {
+class DocumentWriter;
+}
+
 // The text shown for a field's current value: "." when empty; with
 // `useLabels`, the value label (or "." when the value has none) for a field
 // with labels, "." for the field's own missing values and, for ftInteger and
@@ -32,5 +36,12 @@ void AppendObservation(std::vector<std::string>& out, const core::TDatafileInfo&
 // shows "Creating list of data" and asks "Abort List data?" on cancel.
 // Returns ok false when stopped or failed (the reason was shown).
 Report ListData(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options);
+
+// The same list as a document: the heading, then one table row a record
+// (observation, record number, the fields' values as the list shows them),
+// written to `out` a few hundred rows at a time. Does not call
+// `out.finish()`. False when stopped or failed (the reason was shown).
+bool ListDataDocument(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options,
+                      render::DocumentWriter& out);
 
 }  // namespace quendra::reports

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "checks/apply_checks.h"
 #include "core/rec/field.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
+#include "reports/render/document.h"
 #include "reports/report_text.h"
 
 namespace quendra::reports {
@@ -174,41 +177,130 @@ std::vector<std::string> StructureListing(const core::TDatafileInfo& df, const S
   return out;
 }
 
-Report DataFileStructure(core::Interaction& ui, const std::string& path) {
-  Report report;
-  if (!core::CheckFileCanOpen(ui, path)) return report;
-  auto df = core::NewDataFileInfo();
-  if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return report;
-  }
-  df->RecFileName = path;
-  df->IsReadOnly = true;
-  df->SkipPassword = true;  // the listing reads no values
-  if (!core::OpenDataFile(ui, *df)) return report;
+namespace {
 
+// The data file opened for its listing (no password: no value is read), its
+// check file applied, and the facts about both files.
+struct OpenedStructure {
+  std::unique_ptr<core::TDatafileInfo> df;
   StructureFacts facts;
+  std::string full;  // the data file's full name
+};
+
+std::optional<OpenedStructure> OpenForStructure(core::Interaction& ui, const std::string& path) {
+  if (!core::CheckFileCanOpen(ui, path)) return std::nullopt;
+  OpenedStructure o;
+  o.df = core::NewDataFileInfo();
+  if (!o.df) {
+    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    return std::nullopt;
+  }
+  core::TDatafileInfo& df = *o.df;
+  df.RecFileName = path;
+  df.IsReadOnly = true;
+  df.SkipPassword = true;  // the listing reads no values
+  if (!core::OpenDataFile(ui, df)) return std::nullopt;
+
+  StructureFacts& facts = o.facts;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     facts.fileSize = st.st_size;
     facts.fileTime = ReportTime(LocalDateTime(st.st_mtime));
   }
-  facts.recordCount = core::CountRecords(*df);
-  const checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, *df);
-  facts.checkFileFound = checks.found || df->HasCheckFile;
+  facts.recordCount = core::CountRecords(df);
+  const checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, df);
+  facts.checkFileFound = checks.found || df.HasCheckFile;
   facts.checkFileErrors = !checks.ok;
-  if (facts.checkFileFound && ::stat(df->ChkFileName.c_str(), &st) == 0)
+  if (facts.checkFileFound && ::stat(df.ChkFileName.c_str(), &st) == 0)
     facts.checkFileTime = ReportTime(LocalDateTime(st.st_mtime));
 
-  std::string full = path;
+  o.full = path;
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
-  if (!ec) full = absolute.lexically_normal().string();
-  df->RecFileName = full;
-  report.caption = core::Format(core::GetText(25760), {full});
-  report.text = JoinLines(StructureListing(*df, facts));
+  if (!ec) o.full = absolute.lexically_normal().string();
+  df.RecFileName = o.full;
+  return o;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const char* separator) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : separator) + core::Trim(l);
+  return out;
+}
+
+}  // namespace
+
+Report DataFileStructure(core::Interaction& ui, const std::string& path) {
+  Report report;
+  std::optional<OpenedStructure> o = OpenForStructure(ui, path);
+  if (!o) return report;
+  report.caption = core::Format(core::GetText(25760), {o->full});
+  report.text = JoinLines(StructureListing(*o->df, o->facts));
   report.ok = true;
   return report;
+}
+
+void WriteStructureDocument(const core::TDatafileInfo& df, const StructureFacts& facts,
+                            render::DocumentWriter& out) {
+  const std::string label = core::Trim(df.FileLabel);
+  out.begin(core::Format(core::GetText(25760), {df.RecFileName}));
+  render::Table about;
+  auto named = [&about](const std::string& name, std::string value) {
+    about.rows.push_back({{core::Trim(name)}, {std::move(value)}});
+  };
+  // The two facts whose texts hold their value ("File label:   %s").
+  named(core::Format(core::GetText(25700), {""}), df.RecFileName);
+  named(core::Format(core::GetText(25702), {""}), label.empty() ? core::GetText(20604) : label);
+  auto fact = [&named](int text, std::string value) { named(core::GetText(text), std::move(value)); };
+  fact(25704, facts.fileSize > 10000 ? std::to_string(facts.fileSize / 1024) + " " + core::GetText(25708)
+                                     : std::to_string(facts.fileSize) + " " + core::GetText(25706));
+  fact(25710, facts.fileTime);
+  int fieldCount = 0;
+  for (const auto& f : df.FieldList)
+    if (f->Felttype != core::ftQuestion) ++fieldCount;
+  fact(25712, std::to_string(fieldCount));
+  fact(25714, facts.recordCount < 0 ? core::GetText(25716) : std::to_string(facts.recordCount));
+  const bool checksUsable = facts.checkFileFound && !facts.checkFileErrors;
+  fact(25718, checksUsable ? core::Format(core::GetText(25722), {facts.checkFileTime}) : core::GetText(25720));
+  if (facts.checkFileErrors) about.rows.push_back({{""}, {core::GetText(25724)}});
+  out.table(about);
+
+  out.heading(1, core::GetText(25726));
+  render::Table fields;
+  fields.header = {core::GetText(25728), core::GetText(25730), core::GetText(25732), core::GetText(25734),
+                   core::GetText(25736), core::GetText(25738), core::GetText(25740)};
+  int number = 0;
+  for (const auto& fp : df.FieldList) {
+    const core::TeField& f = *fp;
+    if (f.Felttype == core::ftQuestion) continue;
+    std::string variableLabel = core::Trim(f.FVariableLabel);
+    variableLabel.erase(std::remove(variableLabel.begin(), variableLabel.end(), '@'), variableLabel.end());
+    std::string valueLabels;
+    if (!facts.checkFileErrors && HasValueLabels(f)) {
+      std::string name = core::Trim(f.FValueLabel);
+      if (!name.empty() && name.back() == kLibraryMarker) name.pop_back();
+      if (!name.empty() && name.back() != '$') valueLabels = name + ": ";
+      std::string items;
+      for (const auto& item : f.FValueLabelRec->items)
+        if (item.value.empty() || item.value[0] != '*') items += (items.empty() ? "" : "; ") + item.value + " = " + item.label;
+      valueLabels += items;
+    }
+    fields.rows.push_back({{std::to_string(++number), true},
+                           {core::Trim(f.FName)},
+                           {variableLabel},
+                           {core::FieldTypeName(f.Felttype)},
+                           {WidthText(f), true},
+                           {facts.checkFileErrors ? std::string() : Joined(ChecksColumn(df, f), " ")},
+                           {valueLabels}});
+  }
+  out.table(fields);
+}
+
+bool DataFileStructureDocument(core::Interaction& ui, const std::string& path, render::DocumentWriter& out) {
+  std::optional<OpenedStructure> o = OpenForStructure(ui, path);
+  if (!o) return false;
+  WriteStructureDocument(*o->df, o->facts, out);
+  return true;
 }
 
 }  // namespace quendra::reports

@@ -11,6 +11,10 @@
 
 namespace quendra::reports {
 
+namespace render {
+class DocumentWriter;
+}
+
 // What the listing says about the files, besides the fields.
 struct StructureFacts {
   std::int64_t fileSize = 0;
@@ -36,5 +40,14 @@ struct Report {
 // is read), applies its check file when there is one, and makes the listing.
 // Failures to open are shown through `ui`. Caption: 25760 with the full name.
 Report DataFileStructure(core::Interaction& ui, const std::string& path);
+
+// The listing as a document (the file facts, then one table row a field with
+// its whole label, checks and value labels), for a web page or a PDF. Does
+// not call `out.finish()`.
+void WriteStructureDocument(const core::TDatafileInfo& df, const StructureFacts& facts,
+                            render::DocumentWriter& out);
+// Opens `path` as DataFileStructure does and writes its listing to `out`;
+// false after a message when it cannot be opened.
+bool DataFileStructureDocument(core::Interaction& ui, const std::string& path, render::DocumentWriter& out);
 
 }  // namespace quendra::reports
