@@ -6,7 +6,9 @@
 //   1. calls Begin()     - the writer creates its output under a temporary
 //                          name (OutputFile) and writes any header;
 //   2. walks the records - WalkRecords with the writer's RangeRule, calling
-//                          WriteRecord() for each included record;
+//                          WriteRecord() for each included record (a writer
+//                          that must know its rows first is handed each of
+//                          them by MeasureRecord() in a walk before this one);
 //   3. calls Finish()    - after a complete walk only: the writer writes its
 //                          trailer and renames the output into place.
 // A writer that is destroyed without Finish() having succeeded must leave
@@ -49,6 +51,15 @@ class ExportWriter {
   // the records. Returns false when the user declined a question it asked
   // (nothing is shown then); throws ExportError on failure.
   virtual bool Begin(ExportContext& context) = 0;
+  // True for a writer that must know its rows before it writes the first
+  // (their count, the widest text): RunExport then walks the records once
+  // more before the walk that writes, calling MeasureRecord() for each
+  // included record with the fields holding its values.
+  virtual bool measuresFirst() const { return false; }
+  virtual void MeasureRecord(ExportContext& context) { (void)context; }
+  // The fields MeasureRecord looks at (null: every field); the walk that
+  // measures reads only these unless a filter needs the others.
+  virtual const std::vector<const core::TeField*>* measuredFields() const { return nullptr; }
   // Writes the current record: the selected fields' FFieldText hold its
   // values (trimmed; encrypted fields decrypted when the password was given),
   // context.df.CurRecord its number and CurRecDeleted its deletion mark.

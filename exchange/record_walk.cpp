@@ -1,5 +1,6 @@
 #include "exchange/record_walk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -51,7 +52,7 @@ std::int32_t NumberOr(const std::string& text, std::int32_t fallback) {
 // trimmed of blanks and control characters, encrypted ones decrypted).
 class WalkReader {
  public:
-  WalkReader(core::TDatafileInfo& df, bool randomAccess)
+  WalkReader(core::TDatafileInfo& df, bool randomAccess, const std::vector<const core::TeField*>* onlyFields)
       : df_(df), reader_(core::RecReader::Open(df, randomAccess ? std::max<std::size_t>(df.RecLength, 4096)
                                                                 : std::size_t{1} << 20)) {
     data_.resize(df.DataLength);
@@ -62,6 +63,11 @@ class WalkReader {
       // over a line end is read from the joined data characters.
       const std::uint32_t line = pos / core::kRecLineLength;
       const bool oneLine = f->FLength == 0 || (pos + f->FLength - 1) / core::kRecLineLength == line;
+      const bool wanted = !onlyFields || std::find(onlyFields->begin(), onlyFields->end(), f.get()) != onlyFields->end();
+      if (!wanted) {
+        pos += f->FLength;
+        continue;
+      }
       fields_.push_back({f.get(), oneLine ? pos + 3 * line : pos, f->FLength, oneLine,
                          f->Felttype == core::ftCrypt && !df.Key.empty()});
       if (!oneLine) spansLines_ = true;
@@ -147,7 +153,7 @@ WalkResult WalkRecords(core::Interaction& ui, core::TDatafileInfo& df, const Rec
     }
     core::SortByIndex(df);
   }
-  WalkReader reader(df, selection.indexOrder);
+  WalkReader reader(df, selection.indexOrder, selection.filterActive ? nullptr : selection.onlyFields);
   if (!reader.ok()) {
     core::ErrorMsg(ui, core::Format(core::GetText(20108), {df.RecFileName}));
     result.status = WalkStatus::Failed;

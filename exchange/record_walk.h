@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/interaction.h"
 #include "core/rec/datafile.h"
@@ -32,6 +33,9 @@ struct RecordSelection {
   bool indexOrder = false;      // the option is ticked and the file has key fields
   bool skipDeleted = true;
   RangeRule rangeRule = RangeRule::RecordNumber;
+  // When set and no filter is active, only these fields are read into their
+  // FFieldText (a walk that looks at a few fields); otherwise every field is.
+  const std::vector<const core::TeField*>* onlyFields = nullptr;
 };
 
 // From = 1 and to = the record count, unless a range was chosen: then each end

@@ -50,11 +50,19 @@ ExportResult RunExport(core::Interaction& ui, core::TDatafileInfo& df, ExportKin
     }
     RecordSelection selection = SelectRecords(df, options);
     selection.rangeRule = writer->rangeRule();
-    const WalkResult walk =
-        WalkRecords(ui, df, selection, ExportWalkTexts(), [&] { writer->WriteRecord(context); });
-    if (walk.status != WalkStatus::Completed) {
-      result.status = walk.status == WalkStatus::Cancelled ? ExportStatus::Cancelled : ExportStatus::Failed;
-      return result;  // the writer's temporary output goes with it
+    for (bool measuring : {true, false}) {
+      if (measuring && !writer->measuresFirst()) continue;
+      selection.onlyFields = measuring ? writer->measuredFields() : nullptr;
+      const WalkResult walk = WalkRecords(ui, df, selection, ExportWalkTexts(), [&] {
+        if (measuring)
+          writer->MeasureRecord(context);
+        else
+          writer->WriteRecord(context);
+      });
+      if (walk.status != WalkStatus::Completed) {
+        result.status = walk.status == WalkStatus::Cancelled ? ExportStatus::Cancelled : ExportStatus::Failed;
+        return result;  // the writer's temporary output goes with it
+      }
     }
     writer->Finish(context);
   } catch (const ExportError& e) {

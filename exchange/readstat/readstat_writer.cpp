@@ -47,18 +47,16 @@ std::string DateFormat(NativeFormat f, int type) {
   return {};
 }
 
-struct WriterFree {
-  void operator()(readstat_writer_t* w) const { readstat_writer_free(w); }
-};
+}  // namespace
+
+void ReadStatWriter::WriterFree::operator()(readstat_writer_s* w) const { readstat_writer_free(w); }
+
+namespace {
 
 // Where ReadStat's bytes go; an exception must not cross its C frames, so a
-// failed write is kept here and rethrown once ReadStat has returned.
-struct Sink {
-  OutputFile* out;
-  std::string error;
-};
+// failed write is kept in the sink and rethrown once ReadStat has returned.
 ssize_t WriteBytes(const void* data, size_t len, void* ctx) {
-  auto* sink = static_cast<Sink*>(ctx);
+  auto* sink = static_cast<ReadStatWriter::Sink*>(ctx);
   try {
     sink->out->Write(std::string_view(static_cast<const char*>(data), len));
   } catch (const std::exception& e) {
@@ -66,6 +64,14 @@ ssize_t WriteBytes(const void* data, size_t len, void* ctx) {
     return -1;
   }
   return static_cast<ssize_t>(len);
+}
+
+// Throws the write failure kept in the sink, or ReadStat's error.
+void Check(const ReadStatWriter::Sink& sink, readstat_error_t e, NativeFormat format) {
+  if (!sink.error.empty()) throw ExportError(0, sink.error);
+  if (e != READSTAT_OK)
+    throw ExportError(0, core::Format("The %s file could not be written: %s",
+                                      {std::string(FormatName(format)), std::string(readstat_error_message(e))}));
 }
 
 }  // namespace
@@ -136,11 +142,12 @@ void ReadStatWriter::PlanLabels(ExportContext& context) {
 bool ReadStatWriter::Begin(ExportContext& context) {
   const NativeLimits& lim = LimitsOf(format_);
   columns_.clear();
+  textFields_.clear();
   notes_.clear();
   inexact_ = {};
   numericCount_ = textCount_ = 0;
   for (const core::TeField* f : context.fields) {
-    Column c{f, Rule::Text};
+    Column c{f, Rule::Text, false, {}, -1, 1, 0};
     if (f->Felttype == core::ftInteger || f->Felttype == core::ftIdNum || f->Felttype == core::ftFloat)
       c.rule = Rule::Number;
     else if (f->Felttype == core::ftBoolean)
@@ -154,6 +161,7 @@ bool ReadStatWriter::Begin(ExportContext& context) {
                                  " characters wide; a " + FormatName(format_) + " file takes at most " +
                                  std::to_string(lim.stringWidth) + ".");
       c.slot = textCount_++;
+      textFields_.push_back(f);
     } else {
       c.slot = numericCount_++;
     }
@@ -171,107 +179,119 @@ bool ReadStatWriter::Begin(ExportContext& context) {
   }
   names_ = NativeVariableNames(context.fields, format_, context.options.stataNameCase);
   PlanLabels(context);
-  numbers_.clear();
-  tags_.clear();
-  textBytes_.clear();
-  textOffsets_.clear();
-  rows_ = 0;
-  const std::size_t expected = static_cast<std::size_t>(std::max(context.df.NumRecords, 0));
-  numbers_.reserve(expected * numericCount_);
-  tags_.reserve(expected * numericCount_);
-  textOffsets_.reserve(expected * textCount_);
-  std::size_t textWidth = 0;
-  for (const Column& c : columns_)
-    if (c.rule == Rule::Text) textWidth += c.field->FLength + 1;
-  textBytes_.reserve(expected * textWidth);
+  numbers_.assign(numericCount_, 0.0);
+  tags_.assign(numericCount_, 0);
+  texts_.assign(textCount_, nullptr);
+  converted_.assign(textCount_, std::string());
+  measured_ = rows_ = 0;
+  writer_.reset();
+  vars_.clear();
+  started_ = cut_ = false;
+  transliterated_.clear();
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
   return true;
 }
 
-void ReadStatWriter::WriteRecord(ExportContext& context) {
+const std::string& ReadStatWriter::StoredText(const std::string& v, std::string& scratch) {
   const NativeLimits& lim = LimitsOf(format_);
-  const std::size_t numStart = numbers_.size(), textStart = textOffsets_.size(), bytesStart = textBytes_.size();
-  numbers_.resize(numStart + numericCount_, 0.0);
-  tags_.resize(numStart + numericCount_, 0);
-  textOffsets_.resize(textStart + textCount_);
-  try {
-    for (Column& c : columns_) {
-      const std::string& v = c.field->FFieldText;
-      if (c.rule == Rule::Text) {
-        textOffsets_[textStart + c.slot] = textBytes_.size();
-        std::size_t size = v.size();
-        if (IsShortAscii(v, lim.stringWidth)) {
-          textBytes_ += v;  // the same bytes in UTF-8, and not too long
-        } else {
-          bool cut = false;
-          const std::string t = NativeText(v, lim.utf8, lim.stringWidth, cut);
-          textBytes_ += t;
-          size = t.size();
-        }
-        textBytes_ += '\0';
-        c.width = std::max(c.width, size);
-        continue;
-      }
-      double& x = numbers_[numStart + c.slot];
-      char& tag = tags_[numStart + c.slot];
-      if (v.empty()) {
-        tag = '.';
-        continue;
-      }
-      auto fail = [&](const std::string& why) {
-        throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
-                                                 {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
-      };
-      switch (c.rule) {
-        case Rule::Boolean: {
-          bool yes = false;
-          if (!ReadExportBoolean(v, yes)) fail("is not a yes or no (Y, N, 1 or 0).");
-          x = yes ? 1 : 0;
-          break;
-        }
-        case Rule::Date: {
-          ExportDate date;
-          if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
-          x = PackageDate(format_, ExportDateDay(date));
-          break;
-        }
-        default:
-          if (!ReadExportNumber(v, x)) fail("is not a number.");
-          if (format_ != NativeFormat::Sav)
-            for (std::size_t k = 0; k < c.missing.size(); ++k)
-              if (c.missing[k] == x) tag = static_cast<char>('a' + k);
-          if (c.int32 && !tag && (x != std::floor(x) || std::fabs(x) > 2147483620.0)) fail("does not fit a Stata long.");
-          if (!tag && !ExportNumberIsExact(v, x)) inexact_.Add(core::Trim(c.field->FName));
-      }
+  if (IsShortAscii(v, lim.stringWidth)) return v;  // the same bytes in UTF-8, and not too long
+  bool cut = false;
+  scratch = NativeText(v, lim.utf8, lim.stringWidth, cut);
+  return scratch;
+}
+
+void ReadStatWriter::MeasureRecord(ExportContext& context) {
+  (void)context;
+  for (Column& c : columns_)
+    if (c.rule == Rule::Text) c.width = std::max(c.width, StoredText(c.field->FFieldText, converted_[c.slot]).size());
+  ++measured_;
+}
+
+void ReadStatWriter::WriteRecord(ExportContext& context) {
+  if (!started_) StartWriting(context);
+  // Every value is read before the row is begun: a bad one stops the export
+  // with no row half-handed to ReadStat.
+  for (Column& c : columns_) {
+    const std::string& v = c.field->FFieldText;
+    if (c.rule == Rule::Text) {
+      const std::string& t = StoredText(v, converted_[c.slot]);
+      // Wider than measured: the file changed between the two walks.
+      if (t.size() > c.width) throw ExportError(0, "The data file changed during the export.");
+      texts_[c.slot] = &t;
+      continue;
     }
-  } catch (...) {
-    numbers_.resize(numStart);
-    tags_.resize(numStart);
-    textOffsets_.resize(textStart);
-    textBytes_.resize(bytesStart);
-    throw;
+    double& x = numbers_[c.slot];
+    char& tag = tags_[c.slot];
+    x = 0;
+    tag = 0;
+    if (v.empty()) {
+      tag = '.';
+      continue;
+    }
+    auto fail = [&](const std::string& why) {
+      throw ExportError(0, core::WithLineBreaks(core::Format("Value %s in record # %d, field %s " + why + "~Export terminates.",
+                                               {v, std::to_string(context.df.CurRecord), core::Trim(c.field->FName)})));
+    };
+    switch (c.rule) {
+      case Rule::Boolean: {
+        bool yes = false;
+        if (!ReadExportBoolean(v, yes)) fail("is not a yes or no (Y, N, 1 or 0).");
+        x = yes ? 1 : 0;
+        break;
+      }
+      case Rule::Date: {
+        ExportDate date;
+        if (!ReadExportDate(v, c.field->Felttype, date)) fail("is not a valid date.");
+        x = PackageDate(format_, ExportDateDay(date));
+        break;
+      }
+      default:
+        if (!ReadExportNumber(v, x)) fail("is not a number.");
+        if (format_ != NativeFormat::Sav)
+          for (std::size_t k = 0; k < c.missing.size(); ++k)
+            if (c.missing[k] == x) tag = static_cast<char>('a' + k);
+        if (c.int32 && !tag && (x != std::floor(x) || std::fabs(x) > 2147483620.0)) fail("does not fit a Stata long.");
+        if (!tag && !ExportNumberIsExact(v, x)) inexact_.Add(core::Trim(c.field->FName));
+    }
   }
-  ++rows_;
+  if (++rows_ > measured_) throw ExportError(0, "The data file changed during the export.");
+  readstat_writer_t* w = writer_.get();
+  auto check = [&](readstat_error_t e) { Check(sink_, e, format_); };
+  const bool dta = format_ == NativeFormat::Dta118;
+  check(readstat_begin_row(w));
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const Column& c = columns_[i];
+    readstat_variable_t* v = vars_[i];
+    if (c.rule == Rule::Text) {
+      check(readstat_insert_string_value(w, v, texts_[c.slot]->c_str()));
+      continue;
+    }
+    const char tag = tags_[c.slot];
+    const double x = numbers_[c.slot];
+    if (tag == '.') check(readstat_insert_missing_value(w, v));
+    else if (tag) check(readstat_insert_tagged_missing_value(w, v, format_ == NativeFormat::Xpt ? static_cast<char>(tag - 32) : tag));
+    else if (c.int32 || (c.rule == Rule::Boolean && dta)) check(readstat_insert_int32_value(w, v, static_cast<std::int32_t>(x)));
+    else check(readstat_insert_double_value(w, v, x));
+  }
+  check(readstat_end_row(w));
   ++context.counters.recordsExported;
 }
 
-void ReadStatWriter::Finish(ExportContext& context) {
+void ReadStatWriter::StartWriting(ExportContext& context) {
   const NativeLimits& lim = LimitsOf(format_);
-  bool cut = false;
-  std::unique_ptr<readstat_writer_t, WriterFree> w(readstat_writer_init());
-  if (!w) throw std::bad_alloc();
-  Sink sink{out_.get(), {}};
-  auto check = [&](readstat_error_t e) {
-    if (!sink.error.empty()) throw ExportError(0, sink.error);
-    if (e != READSTAT_OK)
-      throw ExportError(0, core::Format("The %s file could not be written: %s",
-                                        {std::string(FormatName(format_)), std::string(readstat_error_message(e))}));
-  };
-  check(readstat_set_data_writer(w.get(), WriteBytes));
+  started_ = true;
+  bool& cut = cut_;
+  writer_.reset(readstat_writer_init());
+  if (!writer_) throw std::bad_alloc();
+  readstat_writer_t* const w = writer_.get();
+  sink_ = Sink{out_.get(), {}};
+  Sink& sink = sink_;
+  auto check = [&](readstat_error_t e) { Check(sink, e, format_); };
+  check(readstat_set_data_writer(w, WriteBytes));
   // A transport file's header is ASCII (readers decode it before any
   // encoding applies), so its texts lose their accents.
   const bool asciiHeader = format_ == NativeFormat::Xpt;
-  std::vector<std::string> transliterated;
+  std::vector<std::string>& transliterated = transliterated_;
   auto headerText = [&](const std::string& text, std::size_t maxBytes, const std::string& what) {
     if (!asciiHeader) return NativeText(text, lim.utf8, maxBytes, cut);
     bool changed = false;
@@ -281,13 +301,13 @@ void ReadStatWriter::Finish(ExportContext& context) {
   };
   std::string fileLabel = core::Trim(context.df.FileLabel);
   if (!fileLabel.empty())
-    check(readstat_writer_set_file_label(w.get(), headerText(fileLabel, lim.fileLabel, "the data file label").c_str()));
-  if (format_ == NativeFormat::Dta118) check(readstat_writer_set_file_format_version(w.get(), 118));
+    check(readstat_writer_set_file_label(w, headerText(fileLabel, lim.fileLabel, "the data file label").c_str()));
+  if (format_ == NativeFormat::Dta118) check(readstat_writer_set_file_format_version(w, 118));
   if (format_ == NativeFormat::Xpt) {
-    check(readstat_writer_set_file_format_version(w.get(), 5));
-    check(readstat_writer_set_table_name(w.get(), "DATA"));
+    check(readstat_writer_set_file_format_version(w, 5));
+    check(readstat_writer_set_table_name(w, "DATA"));
   }
-  if (format_ == NativeFormat::Sav) check(readstat_writer_set_compression(w.get(), READSTAT_COMPRESS_ROWS));
+  if (format_ == NativeFormat::Sav) check(readstat_writer_set_compression(w, READSTAT_COMPRESS_ROWS));
 
   // Booleans carry the set No/Yes: readers show the words, and our import
   // knows the variable for a Boolean by it.
@@ -295,7 +315,7 @@ void ReadStatWriter::Finish(ExportContext& context) {
   readstat_label_set_t* booleans = nullptr;
   for (const Column& c : columns_)
     if (c.rule == Rule::Boolean && format_ != NativeFormat::Xpt && !booleans) {
-      booleans = readstat_add_label_set(w.get(), dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, kBooleanLabelSet);
+      booleans = readstat_add_label_set(w, dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, kBooleanLabelSet);
       if (dta) {
         readstat_label_int32_value(booleans, 0, "No");
         readstat_label_int32_value(booleans, 1, "Yes");
@@ -306,7 +326,7 @@ void ReadStatWriter::Finish(ExportContext& context) {
     }
   std::vector<readstat_label_set_t*> sets;
   for (const LabelSet& s : labels_) {
-    readstat_label_set_t* set = readstat_add_label_set(w.get(), dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, s.name.c_str());
+    readstat_label_set_t* set = readstat_add_label_set(w, dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, s.name.c_str());
     sets.push_back(set);
   }
   // .dta: .a, .b and .c are labelled with the code they stand for (its label
@@ -335,7 +355,7 @@ void ReadStatWriter::Finish(ExportContext& context) {
       for (int k = 1; std::find(setNames.begin(), setNames.end(), name) != setNames.end(); ++k)
         name = base.substr(0, 28) + "_" + std::to_string(k);
       setNames.push_back(name);
-      set = readstat_add_label_set(w.get(), READSTAT_TYPE_INT32, name.c_str());
+      set = readstat_add_label_set(w, READSTAT_TYPE_INT32, name.c_str());
     }
     for (const auto& [value, text] : entries)
       readstat_label_int32_value(set, static_cast<std::int32_t>(value), NativeText(text, lim.utf8, lim.valueLabel, cut).c_str());
@@ -355,13 +375,14 @@ void ReadStatWriter::Finish(ExportContext& context) {
     taggedSets.push_back({{c.labelSet, c.missing}, set});
     return set;
   };
-  std::vector<readstat_variable_t*> vars;
+  std::vector<readstat_variable_t*>& vars = vars_;
+  vars.clear();
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = columns_[i];
     const core::TeField& f = *c.field;
     const bool int32 = c.int32 || (c.rule == Rule::Boolean && dta);
     readstat_type_t type = c.rule == Rule::Text ? READSTAT_TYPE_STRING : int32 ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE;
-    readstat_variable_t* v = readstat_add_variable(w.get(), names_[i].c_str(), type, c.rule == Rule::Text ? c.width : 0);
+    readstat_variable_t* v = readstat_add_variable(w, names_[i].c_str(), type, c.rule == Rule::Text ? c.width : 0);
     const std::string label = core::Trim(f.FVariableLabel);
     if (!label.empty())
       readstat_variable_set_label(v, headerText(label, lim.variableLabel, "the label of " + core::Trim(f.FName)).c_str());
@@ -403,41 +424,28 @@ void ReadStatWriter::Finish(ExportContext& context) {
     vars.push_back(v);
   }
 
+  const long rows = static_cast<long>(measured_);
   switch (format_) {
-    case NativeFormat::Sav: check(readstat_begin_writing_sav(w.get(), &sink, static_cast<long>(rows_))); break;
-    case NativeFormat::Dta118: check(readstat_begin_writing_dta(w.get(), &sink, static_cast<long>(rows_))); break;
-    case NativeFormat::Xpt: check(readstat_begin_writing_xport(w.get(), &sink, static_cast<long>(rows_))); break;
+    case NativeFormat::Sav: check(readstat_begin_writing_sav(w, &sink, rows)); break;
+    case NativeFormat::Dta118: check(readstat_begin_writing_dta(w, &sink, rows)); break;
+    case NativeFormat::Xpt: check(readstat_begin_writing_xport(w, &sink, rows)); break;
   }
-  check(readstat_validate_metadata(w.get()));
-  for (readstat_variable_t* v : vars) check(readstat_validate_variable(w.get(), v));
+  check(readstat_validate_metadata(w));
+  for (readstat_variable_t* v : vars) check(readstat_validate_variable(w, v));
+}
 
-  for (std::int64_t r = 0; r < rows_; ++r) {
-    check(readstat_begin_row(w.get()));
-    const std::size_t nb = static_cast<std::size_t>(r) * numericCount_, tb = static_cast<std::size_t>(r) * textCount_;
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      const Column& c = columns_[i];
-      readstat_variable_t* v = vars[i];
-      if (c.rule == Rule::Text) {
-        check(readstat_insert_string_value(w.get(), v, textBytes_.data() + textOffsets_[tb + c.slot]));
-        continue;
-      }
-      const char tag = tags_[nb + c.slot];
-      const double x = numbers_[nb + c.slot];
-      if (tag == '.') check(readstat_insert_missing_value(w.get(), v));
-      else if (tag) check(readstat_insert_tagged_missing_value(w.get(), v, format_ == NativeFormat::Xpt ? static_cast<char>(tag - 32) : tag));
-      else if (c.int32 || (c.rule == Rule::Boolean && dta)) check(readstat_insert_int32_value(w.get(), v, static_cast<std::int32_t>(x)));
-      else check(readstat_insert_double_value(w.get(), v, x));
-    }
-    check(readstat_end_row(w.get()));
-  }
-  check(readstat_end_writing(w.get()));
-  w.reset();
-  std::vector<double>().swap(numbers_);
-  std::vector<char>().swap(tags_);
-  std::string().swap(textBytes_);
-  std::vector<std::size_t>().swap(textOffsets_);
+void ReadStatWriter::Finish(ExportContext& context) {
+  if (!started_) StartWriting(context);
+  if (rows_ != measured_) throw ExportError(0, "The data file changed during the export.");
+  auto check = [&](readstat_error_t e) { Check(sink_, e, format_); };
+  check(readstat_end_writing(writer_.get()));
+  writer_.reset();
+  vars_.clear();
   out_->Commit();
   out_.reset();
+  const bool cut = cut_;
+  const std::vector<std::string>& transliterated = transliterated_;
+
   if (cut) notes_.push_back(core::Format("Labels longer than a %s file holds were cut.", {std::string(FormatName(format_))}));
   if (!transliterated.empty()) {
     std::string list;

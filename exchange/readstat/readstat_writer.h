@@ -19,8 +19,11 @@
 //    .xpt are ASCII (letters lose their accents); labels longer than the
 //    format holds are cut. What was cut, left out or changed is told in the
 //    export's closing message.
-// Names follow NativeVariableNames. The rows are collected in memory and the
-// file is written whole by Finish() under a temporary name, then renamed.
+// Names follow NativeVariableNames. ReadStat must be told the number of rows
+// (and the width of each text) before the first row, so the records are
+// measured in a first walk (MeasureRecord) and each row is then handed to
+// ReadStat as it is read; no row is kept. The file is written under a
+// temporary name and renamed by Finish().
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +35,9 @@
 #include "exchange/output_file.h"
 #include "exchange/readstat/native_names.h"
 
+struct readstat_writer_s;
+struct readstat_variable_s;
+
 namespace quendra::exchange {
 
 class ReadStatWriter : public ExportWriter {
@@ -39,8 +45,20 @@ class ReadStatWriter : public ExportWriter {
   explicit ReadStatWriter(NativeFormat format);
   ~ReadStatWriter() override;
   bool Begin(ExportContext& context) override;
+  bool measuresFirst() const override { return true; }
+  void MeasureRecord(ExportContext& context) override;
+  const std::vector<const core::TeField*>* measuredFields() const override { return &textFields_; }
   void WriteRecord(ExportContext& context) override;
   void Finish(ExportContext& context) override;
+
+  // Where ReadStat's bytes go.
+  struct Sink {
+    OutputFile* out = nullptr;
+    std::string error;  // a failed write, rethrown once ReadStat has returned
+  };
+  struct WriterFree {
+    void operator()(readstat_writer_s* w) const;
+  };
 
  private:
   enum class Rule { Number, Date, Boolean, Text };
@@ -60,21 +78,33 @@ class ReadStatWriter : public ExportWriter {
   };
 
   void PlanLabels(ExportContext& context);
+  // The header: variables, labels, formats, missing values, the row count.
+  void StartWriting(ExportContext& context);
+  // The text of a text column as stored (UTF-8 for .sav and .dta, cut to the
+  // format's width): `v` itself when plain short ASCII, else `scratch`.
+  const std::string& StoredText(const std::string& v, std::string& scratch);
+
 
   NativeFormat format_;
   std::unique_ptr<OutputFile> out_;
   std::vector<Column> columns_;
+  std::vector<const core::TeField*> textFields_;  // the fields of the text columns
   std::vector<std::string> names_;
   std::vector<LabelSet> labels_;
   std::size_t numericCount_ = 0, textCount_ = 0;
-  // The rows: numbers (NaN-boxed missing codes in `tags_`) and texts.
+  // One row while it is handed over: numbers (with their missing codes in
+  // `tags_`) and the texts' stored forms.
   std::vector<double> numbers_;
   std::vector<char> tags_;  // 0 value, '.' system missing, 'a'-'c' a missing code
-  // Each text cell ends with a NUL in `textBytes_`, found by its offset (one
-  // block instead of a string per cell).
-  std::string textBytes_;
-  std::vector<std::size_t> textOffsets_;
-  std::int64_t rows_ = 0;
+  std::vector<const std::string*> texts_;
+  std::vector<std::string> converted_;  // per text column, for values not stored as they stand
+  std::int64_t measured_ = 0, rows_ = 0;
+  std::unique_ptr<readstat_writer_s, WriterFree> writer_;
+  Sink sink_;
+  std::vector<readstat_variable_s*> vars_;
+  bool started_ = false;
+  bool cut_ = false;                        // a label was cut to the format's length
+  std::vector<std::string> transliterated_;  // header texts that lost their accents (.xpt)
   std::vector<std::string> notes_;  // what was cut or left out, told once in the closing message
   InexactValueCount inexact_;       // numbers a double cannot hold as written
 };

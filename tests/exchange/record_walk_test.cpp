@@ -162,5 +162,40 @@ TEST(RecordSelection, CancelAsksAndYesStopsWithoutMessageOrFile) {
   EXPECT_EQ(FirstColumn(ReadBytes(out)).size(), 6u);
 }
 
+// A walk that looks at a few fields reads only those, unless a filter may
+// need the others: then every field is read, as in any other walk.
+TEST(RecordSelection, OnlyTheFieldsAskedForAreReadWithoutAFilter) {
+  ScratchDir dir;
+  const std::string rec = dir.file("fix.rec");
+  testing::WriteFixtureDataFile(rec);
+  for (const char* filter : {"", "(COLOR = 1)"}) {
+    ScriptedInteraction ui;
+    auto df = testing::OpenFixture(ui, rec);
+    ASSERT_TRUE(df);
+    core::TeField& name = *df->FieldList[1];
+    core::TeField& weight = *df->FieldList[6];
+    const std::vector<const core::TeField*> only{&name};
+    RecordSelection s;
+    s.to = df->NumRecords;
+    s.filterActive = *filter != 0;
+    s.filterText = filter;
+    s.onlyFields = &only;
+    weight.FFieldText = "untouched";
+    std::vector<std::string> names, weights;
+    const WalkResult r = WalkRecords(ui, *df, s, ExportWalkTexts(), [&] {
+      names.push_back(name.FFieldText);
+      weights.push_back(weight.FFieldText);
+    });
+    ASSERT_EQ(r.status, WalkStatus::Completed) << filter;
+    if (*filter == 0) {
+      EXPECT_EQ(names, (std::vector<std::string>{"Hansen", "Alder; Jr", "Say \"hi\"", "Berg", "Zeta"}));
+      EXPECT_EQ(weights, std::vector<std::string>(5, "untouched"));
+    } else {
+      EXPECT_EQ(names, (std::vector<std::string>{"Hansen", "Say \"hi\"", "Berg"}));
+      EXPECT_EQ(weights, (std::vector<std::string>{"70.5", "", "55.5"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quendra::exchange
