@@ -38,24 +38,24 @@ AuditToolRun AuditToolRun::ForNewFile(Interaction& ui, std::string recPath, std:
   run.command_ = std::move(command);
   run.options_ = std::move(options);
   if (!HasAuditTrail(run.recPath_)) return run;
+  // The trail is read now and copied only when the run finishes, so a run
+  // that fails leaves no trail beside a file that was never made.
   const std::string from = AuditPathFor(run.recPath_);
-  const std::string to = AuditPathFor(run.targetPath_);
   std::string error;
-  std::optional<std::string> sha = FileSha256(run.recPath_, &error);
-  std::error_code ec;
-  if (sha && !fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec))
-    error = ec.message();
-  if (sha && !ec) run.trail_ = AuditTrail::Open(to, &error);
-  if (run.trail_ && run.trail_->cutShort()) {
+  run.trail_ = AuditTrail::Open(from, &error);
+  std::optional<std::string> sha;
+  if (run.trail_ && run.trail_->cutShort())
     error = "its last line has no line end (cut short)";
-    run.trail_.reset();
-  }
-  if (!run.trail_) {
+  else if (run.trail_)
+    sha = FileSha256(run.recPath_, &error);
+  if (!sha) {
     run.ready_ = false;
+    run.trail_.reset();
     ErrorMsg(ui, Format(GetText(24044), {from, error}));
     return run;
   }
   run.before_ = *sha;
+  run.copyTrail_ = true;
   return run;
 }
 
@@ -64,6 +64,19 @@ AuditToolRun::~AuditToolRun() = default;
 bool AuditToolRun::finish(Interaction& ui, long long recordsChanged) {
   if (!trail_) return true;
   std::string error;
+  if (copyTrail_) {
+    const std::string to = AuditPathFor(targetPath_);
+    std::error_code ec;
+    trail_.reset();
+    if (fs::copy_file(AuditPathFor(recPath_), to, fs::copy_options::overwrite_existing, ec))
+      trail_ = AuditTrail::Open(to, &error);
+    else
+      error = ec.message();
+    if (!trail_) {
+      ErrorMsg(ui, Format(GetText(24042), {targetPath_, to, error}));
+      return false;
+    }
+  }
   std::optional<std::string> after = FileSha256(targetPath_, &error);
   Entry e;
   e.action = action::kTool;

@@ -27,8 +27,8 @@ class AuditToolRun {
   // is shown with 24044 and makes ready() false.
   AuditToolRun(Interaction& ui, std::string recPath, std::string command, std::string options);
   // For a tool whose result is a new data file carrying on the history of
-  // `recPath` (repair): the trail is copied to the new file's trail first, and
-  // finish() writes there.
+  // `recPath` (repair): finish() copies the trail to the new file's trail
+  // name and writes the entry there; `recPath`'s own trail stays as it was.
   static AuditToolRun ForNewFile(Interaction& ui, std::string recPath, std::string newRecPath,
                                  std::string command, std::string options);
   AuditToolRun(AuditToolRun&&) = default;
@@ -46,6 +46,7 @@ class AuditToolRun {
   std::string recPath_, targetPath_, command_, options_, before_;
   std::unique_ptr<AuditTrail> trail_;
   bool ready_ = true;
+  bool copyTrail_ = false;
 };
 
 }  // namespace quendra::core::audit

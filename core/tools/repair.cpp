@@ -1,3 +1,4 @@
+#include "core/audit/audit_tool_run.h"
 #include "core/tools/repair.h"
 
 #include <algorithm>
@@ -221,6 +222,9 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     }
   }
   if (!CheckFileCanOpen(ui, rec)) return result;
+  // The new file carries on the damaged file's audit trail, if it has one.
+  auto audit = audit::AuditToolRun::ForNewFile(ui, rec, out, "repair", "into " + fs::path(out).filename().string());
+  if (!audit.ready()) return result;
   auto df = NewDataFileInfo();
   if (!df) {
     ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
@@ -373,6 +377,10 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
     return result;
   }
   result.written = true;
+  std::int64_t leftOut = 0;
+  for (const RepairStretch& s : result.stretches)
+    if (!s.kept && s.firstRecord > 0) leftOut += s.lastRecord - s.firstRecord + 1;
+  audit.finish(ui, leftOut);
   if (std::string index = IndexFileOf(out); !index.empty()) RemoveFileQuietly(index);
   if (!indexKeys.empty() && result.keptRecords > 0)
     result.indexBuilt = BuildIndexOf(ui, out, indexKeys);

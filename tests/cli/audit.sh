@@ -62,6 +62,18 @@ expect 0 "list --record" -- "$cli" audit list s.rec --record 3
 [ ! -s out.txt ] || fail "--record kept tool runs"
 expect 2 "list --record takes a number" -- "$cli" audit list s.rec --record x
 
+# Repair: the new file carries the damaged file's trail on, with the run at its end.
+"$cli" sample 20 d.rec >/dev/null 2>&1 || fail "sample d"
+"$cli" audit enable d.rec >/dev/null 2>&1 || fail "enable d"
+truncate -s -30 d.rec
+cp d.audit d.orig.audit
+expect 1 "repair a damaged file with a trail" -- "$cli" repair d.rec d-new.rec
+cmp -s d.audit d.orig.audit || fail "repair changed the damaged file's trail"
+[ "$(member d-new.audit 2 command)" = '"repair"' ] || fail "the new file's trail does not end in the repair"
+[ "$(member d-new.audit 2 records)" = 1 ] || fail "repair: records left out"
+[ "$(member d-new.audit 2 after)" = "\"$(sha d-new.rec)\"" ] || fail "repair: SHA-256 of the new file"
+expect 0 "the repaired file's trail verifies" -- "$cli" audit verify d-new.rec
+
 # Backup takes the trail along.
 mkdir bak
 expect 0 "backup" -- "$cli" backup s.rec bak

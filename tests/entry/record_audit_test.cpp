@@ -19,7 +19,9 @@
 #include "core/rec/rec_stream.h"
 #include "core/text/texts.h"
 #include "entry/entry_session.h"
+#include "core/tools/pack.h"
 #include "entry/field_rules.h"
+#include "entry/record_history.h"
 #include "entry/run_flags.h"
 #include "fake_form.h"
 #include "support/scripted_interaction.h"
@@ -215,6 +217,32 @@ TEST_F(RecordAuditTest, AuditReasonAsksWhyASavedRecordChanges) {
   EXPECT_EQ(ReadAll(rec), data);
   EXPECT_EQ(ui.messages.back().text, core::GetText(24018));
   EXPECT_EQ(Entries().size(), 2u);
+}
+
+TEST_F(RecordAuditTest, HistoryOfARecordLeavesOutUnsavedChangesAndStartsAfterAPack) {
+  Begin();
+  RenameFirst("Smyth");
+  session->firstRecord();
+  session->requestFocus(kAge);
+  session->typeText(std::string(3, kBackspace) + "43");
+  core::RecStream::SetWriteFault([](std::int64_t, std::size_t) { return true; });
+  ui.answers = {core::mbYes, core::mbNo};  // saved? Yes; retry? No: not saved
+  session->nextRecord();
+  core::RecStream::SetWriteFault(nullptr);
+  RecordHistory h = ReadRecordHistory(rec.string(), 1);
+  ASSERT_TRUE(h.hasTrail);
+  ASSERT_EQ(h.rows.size(), 1u) << "the AGE change was not carried out";
+  EXPECT_EQ(h.rows[0].field, "NAME");
+  EXPECT_EQ(h.rows[0].oldValue, "Smith");
+  EXPECT_EQ(h.rows[0].newValue, "Smyth");
+  EXPECT_EQ(h.rows[0].action, core::GetText(24048));
+  EXPECT_EQ(h.rows[0].user, audit::LoginName());
+  EXPECT_TRUE(ReadRecordHistory(rec.string(), 2).rows.empty());
+  session.reset();
+  df.reset();
+  ui.answers = {core::mbOK, core::mbOK};
+  ASSERT_EQ(core::PackDataFile(ui, rec.string()).status, core::ToolStatus::Done);
+  EXPECT_TRUE(ReadRecordHistory(rec.string(), 1).rows.empty()) << "numbers before a pack meant other records";
 }
 
 TEST_F(RecordAuditTest, FileWithoutTrailIsLeftAlone) {
