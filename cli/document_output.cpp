@@ -1,14 +1,9 @@
 #include "cli/document_output.h"
 
 #include <filesystem>
-#include <memory>
 
 #include "cli/command.h"
-#include "core/error.h"
-#include "core/files/durable_file.h"
-#include "core/tools/work_file.h"
-#include "reports/render/html_writer.h"
-#include "reports/render/pdf_writer.h"
+#include "reports/render/document_file.h"
 
 namespace quendra::cli {
 
@@ -36,34 +31,13 @@ int WriteDocument(const std::string& command, const DocumentTarget& target,
     PrintMessage(target.path + " exists; give --yes to replace it.");
     return kExitFailure;
   }
-  core::DurableReplace swap(target.path);
-  if (swap.Busy()) {
-    PrintMessage(target.path + " is in use by another program.");
-    return kExitFailure;
-  }
-  try {
-    core::WorkFileWriter file(swap.WorkPath());
-    const reports::render::Emit emit = [&file](std::string_view bytes) { file.Write(bytes); };
-    std::unique_ptr<reports::render::DocumentWriter> writer;
-    if (target.format == DocumentTarget::Format::Html)
-      writer = std::make_unique<reports::render::HtmlWriter>(emit);
-    else
-      writer = std::make_unique<reports::render::PdfWriter>(emit);
-    if (!produce(*writer)) return kExitFailure;
-    if (!writer->finish()) {
-      PrintMessage(command + ": " + target.path + " could not be written: " + writer->error());
-      return kExitFailure;
-    }
-    file.Finish();
-  } catch (const core::CoreError& e) {
-    PrintMessage(command + ": " + target.path + " could not be written: " + e.what());
-    return kExitFailure;
-  }
-  if (!swap.Commit()) {
-    PrintMessage(command + ": " + target.path + " could not be written: " + swap.Error());
-    return kExitFailure;
-  }
-  return kExitDone;
+  const reports::render::DocumentFileResult r = reports::render::WriteDocumentFile(
+      target.path,
+      target.format == DocumentTarget::Format::Html ? reports::render::DocumentFormat::Html
+                                                    : reports::render::DocumentFormat::Pdf,
+      produce);
+  if (!r.error.empty()) PrintMessage(command + ": " + target.path + " could not be written: " + r.error);
+  return r.written ? kExitDone : kExitFailure;
 }
 
 }  // namespace quendra::cli

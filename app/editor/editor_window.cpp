@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/common/qt_text.h"
@@ -108,6 +110,14 @@ void EditorWindow::buildMenus() {
   connect(AddAction(this, file, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
           &QAction::triggered, this, [this] { save(); });
   connect(file->addAction(tr("Save &As...")), &QAction::triggered, this, [this] { saveAs(); });
+  saveHtmlAction_ = file->addAction(tr("Save as &Web Page..."));
+  connect(saveHtmlAction_, &QAction::triggered, this,
+          [this] { saveDocumentAs(reports::render::DocumentFormat::Html); });
+  savePdfAction_ = file->addAction(tr("Save as P&DF..."));
+  connect(savePdfAction_, &QAction::triggered, this,
+          [this] { saveDocumentAs(reports::render::DocumentFormat::Pdf); });
+  saveHtmlAction_->setVisible(false);
+  savePdfAction_->setVisible(false);
   connect(AddAction(this, file, tr("&Close"), QKeySequence(Qt::Key_F10)), &QAction::triggered, this,
           [this] { closeWindow(); });
   file->addSeparator();
@@ -174,6 +184,40 @@ void EditorWindow::buildMenus() {
   // Context menu entries beyond the clipboard ones.
   edit_->addAction(gotoAction);
   edit_->addAction(previewAction_);
+}
+
+void EditorWindow::setDocumentMaker(DocumentMaker make, const QString& proposedBase) {
+  documentMaker_ = std::move(make);
+  documentBase_ = proposedBase;
+  saveHtmlAction_->setVisible(static_cast<bool>(documentMaker_));
+  savePdfAction_->setVisible(static_cast<bool>(documentMaker_));
+}
+
+void EditorWindow::saveDocumentAs(reports::render::DocumentFormat format) {
+  if (!documentMaker_) return;
+  const bool html = format == reports::render::DocumentFormat::Html;
+  const QString proposed = documentBase_ + (html ? QStringLiteral(".html") : QStringLiteral(".pdf"));
+  const QString filter = html ? tr("Web pages (*.html *.htm)") : tr("PDF documents (*.pdf)");
+  const QString path = QFileDialog::getSaveFileName(this, html ? tr("Save as Web Page") : tr("Save as PDF"),
+                                                    proposed, filter);
+  if (!path.isEmpty()) saveDocument(format, path);
+}
+
+bool EditorWindow::saveDocument(reports::render::DocumentFormat format, const QString& path) {
+  if (!documentMaker_) return false;
+  const reports::render::DocumentFileResult r = reports::render::WriteDocumentFile(
+      PathFromQt(path), format,
+      [this](reports::render::DocumentWriter& out) { return documentMaker_(ui_, out); });
+  if (!r.written) {
+    if (!r.error.empty())
+      core::ErrorMsg(ui_, core::Format(core::GetText(22106), {PathFromQt(path)}) + "\r" + r.error);
+    return false;
+  }
+  if (openDocument)
+    openDocument(path);
+  else
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  return true;
 }
 
 void EditorWindow::setMenuBarVisible(bool visible) {

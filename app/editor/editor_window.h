@@ -3,6 +3,9 @@
 // file per window, saved with CR LF line ends in the encoding it was read in
 // (Windows-1252, or UTF-8 for a file written as UTF-8).
 
+#include "reports/render/document.h"
+#include "reports/render/document_file.h"
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -47,6 +50,18 @@ class EditorWindow : public QWidget {
   // marked as not modified.
   void showReport(const QString& title, const std::string& text,
                   EditorKind kind = EditorKind::ErrorReport);
+
+  // A report that can also be made as a document: File gets "Save as Web
+  // Page..." and "Save as PDF...", which make it again into the chosen file
+  // (proposed as `proposedBase` + .html or .pdf) and open that in the
+  // desktop's browser or PDF viewer. `make` writes the blocks from begin on.
+  using DocumentMaker = std::function<bool(core::Interaction&, reports::render::DocumentWriter&)>;
+  void setDocumentMaker(DocumentMaker make, const QString& proposedBase);
+  bool hasDocumentMaker() const { return static_cast<bool>(documentMaker_); }
+  // Writes the document to `path` and opens it; false after a message.
+  bool saveDocument(reports::render::DocumentFormat format, const QString& path);
+  // Opens a written document; unset: the desktop's program for its type.
+  std::function<void(const QString& path)> openDocument;
 
   // Save: a never-saved window asks for a name like Save As. Returns false
   // when cancelled or when writing failed (22106 shown, file left intact).
@@ -124,6 +139,12 @@ class EditorWindow : public QWidget {
   QMenuBar* menuBar_ = nullptr;
   QAction* previewAction_ = nullptr;
   QAction* makeDatafileAction_ = nullptr;
+  QAction* saveHtmlAction_ = nullptr;
+  QAction* savePdfAction_ = nullptr;
+  DocumentMaker documentMaker_;
+  QString documentBase_;
+  // Asks for the document's name and writes it.
+  void saveDocumentAs(reports::render::DocumentFormat format);
 };
 
 }  // namespace quendra::app

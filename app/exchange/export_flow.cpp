@@ -1,6 +1,7 @@
 #include "app/exchange/export_flow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/common/qt_text.h"
@@ -14,6 +15,7 @@
 #include "core/text/texts.h"
 #include "exchange/run_export.h"
 #include "reports/list_data.h"
+#include "reports/render/document.h"
 #include "reports/structure_report.h"
 
 namespace quendra::app {
@@ -60,6 +62,13 @@ std::unique_ptr<core::TDatafileInfo> OpenChosen(ExportFlowContext& context, cons
   if (!core::OpenDataFile(ui, *df)) return nullptr;
   AddRecent(context, path);
   return df;
+}
+
+// The proposed name of a report document about `path`: beside it, named
+// after it and the report ("survey-structure").
+QString DocumentBase(const QString& path, const QString& report) {
+  const QFileInfo info(path);
+  return info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + report);
 }
 
 bool RunForm(ExportFlowContext& context, TExportForm& form) {
@@ -150,9 +159,15 @@ bool StructureCommand(ExportFlowContext& context) {
   const QString path = AskDataFile(context);
   if (path.isEmpty()) return false;
   AddRecent(context, path);
-  const reports::Report report = reports::DataFileStructure(ui, PathFromQt(path));
+  const std::string rec = PathFromQt(path);
+  const reports::Report report = reports::DataFileStructure(ui, rec);
   if (!report.ok) return false;
-  return ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, false) != nullptr;
+  EditorWindow* editor = ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, false);
+  if (editor)
+    editor->setDocumentMaker([rec](core::Interaction& ui, reports::render::DocumentWriter& out) {
+      return reports::DataFileStructureDocument(ui, rec, out);
+    }, DocumentBase(path, QStringLiteral("structure")));
+  return editor != nullptr;
 }
 
 bool ListDataCommand(ExportFlowContext& context) {
@@ -175,7 +190,23 @@ bool ListDataCommand(ExportFlowContext& context) {
   }
   const reports::Report report = reports::ListData(ui, *df, options);
   if (!report.ok) return false;
-  return ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, true) != nullptr;
+  EditorWindow* editor = ShowReportWindow(context.newEditor, ToQt(report.caption), report.text, true);
+  if (editor) {
+    // The data file is read again, with the same choices, when the list is
+    // saved as a document.
+    const std::string rec = PathFromQt(path);
+    editor->setDocumentMaker([rec, options](core::Interaction& ui, reports::render::DocumentWriter& out) {
+      auto again = core::NewDataFileInfo();
+      if (!again) {
+        LimitReached(ui);
+        return false;
+      }
+      again->RecFileName = rec;
+      again->IsReadOnly = true;
+      return core::OpenDataFile(ui, *again) && reports::ListDataDocument(ui, *again, options, out);
+    }, DocumentBase(path, QStringLiteral("list")));
+  }
+  return editor != nullptr;
 }
 
 }  // namespace quendra::app

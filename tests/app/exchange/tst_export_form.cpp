@@ -329,6 +329,24 @@ class TestExportForm : public QObject {
     QVERIFY(list->isModified());  // a report the user may want to keep
     QCOMPARE(settings.ldWidth, 60);
 
+    // Both reports can be saved as a web page or a PDF, which then opens.
+    QStringList opened;
+    for (EditorWindow* report : {structure, list}) {
+      QVERIFY(report->hasDocumentMaker());
+      report->openDocument = [&opened](const QString& file) { opened << file; };
+    }
+    QVERIFY(structure->saveDocument(quendra::reports::render::DocumentFormat::Html, path("structure.html")));
+    QVERIFY(list->saveDocument(quendra::reports::render::DocumentFormat::Pdf, path("list.pdf")));
+    QCOMPARE(opened, QStringList({path("structure.html"), path("list.pdf")}));
+    QFile page(path("structure.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY(html.startsWith("<!DOCTYPE html>") && html.contains("</html>"));
+    QVERIFY(html.contains("<td>Number of records:</td><td>40</td>"));
+    QFile pdf(path("list.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF-"));
+
     // A cancelled dialog exports nothing.
     context.runExportForm = [](TExportForm&) { return false; };
     QFile::remove(path("sample.txt"));
