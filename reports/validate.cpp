@@ -9,6 +9,7 @@
 #include "checks/apply_checks.h"
 #include "core/error.h"
 #include "core/rec/field.h"
+#include "core/rec/rec_by_number.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
 #include "core/rec/rec_stream.h"
@@ -59,14 +60,11 @@ void AppendWrapped(std::vector<std::string>& lines, const std::vector<std::strin
 }
 
 // Records of one data file: in order through a buffered reader, or by number.
-// Records asked for by number in rising order (the usual case: both files
-// keyed in the same order) are read a block at a time; others one by one.
 class RecordSource {
  public:
-  explicit RecordSource(const TDatafileInfo& df) : df_(df), reader_(core::RecReader::Open(df)) {
+  explicit RecordSource(const TDatafileInfo& df)
+      : df_(df), reader_(core::RecReader::Open(df)), byNumber_(df) {
     if (!reader_) throw core::CoreError(20108, core::Format(core::GetText(20108), {df.RecFileName}));
-    blockRecords_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(kBlockBytes / std::max(1u, df.RecLength)));
-    block_.resize(static_cast<std::size_t>(blockRecords_) * df.RecLength);
   }
   // The next record and its number, or null after the last.
   const char* next() {
@@ -74,40 +72,13 @@ class RecordSource {
     return reader_->Next();
   }
   std::int32_t current() const { return reader_->Current(); }
-  // Record n (1-based, at most NumRecords); valid until the next call of at().
-  const char* at(std::int32_t n) {
-    if (n < first_ || n >= first_ + count_) {
-      bool onward = n > lastAsked_ && n <= lastAsked_ + kNear;
-      load(n, onward ? std::min(blockRecords_, df_.NumRecords - n + 1) : 1);
-    }
-    lastAsked_ = n;
-    return block_.data() + static_cast<std::size_t>(n - first_) * df_.RecLength;
-  }
+  // Record n; valid until the next call of at().
+  const char* at(std::int32_t n) { return byNumber_.at(n); }
 
  private:
-  static constexpr std::size_t kBlockBytes = 1 << 18;
-  static constexpr std::int32_t kNear = 16;
-
-  void load(std::int32_t n, std::int32_t count) {
-    std::size_t bytes = static_cast<std::size_t>(count) * df_.RecLength;
-    std::int64_t pos = df_.Offset + static_cast<std::int64_t>(n - 1) * df_.RecLength;
-    first_ = n;
-    count_ = 0;
-    if (!df_.DataStream->ReadAt(pos, block_.data(), bytes)) {
-      // The last record may lack its final CR LF.
-      if (n + count - 1 != df_.NumRecords || df_.RecLength < 3 ||
-          !df_.DataStream->ReadAt(pos, block_.data(), bytes - 2))
-        throw core::CoreError(20464, core::GetText(20464));
-      block_[bytes - 2] = '\r';
-      block_[bytes - 1] = '\n';
-    }
-    count_ = count;
-  }
-
   const TDatafileInfo& df_;
   std::unique_ptr<core::RecReader> reader_;
-  std::vector<char> block_;
-  std::int32_t blockRecords_ = 1, first_ = 0, count_ = 0, lastAsked_ = -kNear;
+  core::RecordsByNumber byNumber_;
 };
 
 // The keys of all records of one file, kept in one block of text. While the

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include "checks/apply_checks.h"
 #include "checks/check_writer.h"
@@ -18,6 +17,9 @@
 #include "core/files/durable_file.h"
 #include "core/rec/datafile.h"
 #include "core/rec/notes.h"
+#include "core/rec/rec_by_number.h"
+#include "core/rec/rec_reader.h"
+#include "core/crypto/crypto.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
@@ -113,6 +115,155 @@ std::string ConvertDate(const std::string& value, int fromType, int toType) {
   return core::DateValueToText(toType, day);
 }
 
+// Where a field's characters lie in the record bytes. A value within one
+// line that needs no decrypting is read there without a copy.
+struct ValuePlace {
+  std::uint32_t start = 0, length = 0;  // in the data characters
+  std::uint32_t offset = 0;             // in the record bytes, when inPlace
+  bool inPlace = false;
+  bool decrypt = false;
+};
+
+std::vector<ValuePlace> PlacesOf(const core::TDatafileInfo& df) {
+  std::vector<ValuePlace> places;
+  std::uint32_t pos = 0;
+  for (const auto& f : df.FieldList) {
+    ValuePlace p;
+    if (f->Felttype != core::ftQuestion) {
+      p.start = pos;
+      p.length = f->FLength;
+      p.offset = pos + 3 * (pos / core::kRecLineLength);
+      p.inPlace = f->FLength == 0 || pos / core::kRecLineLength == (pos + f->FLength - 1) / core::kRecLineLength;
+      p.decrypt = f->Felttype == core::ftCrypt && !df.Key.empty();
+      pos += f->FLength;
+    }
+    places.push_back(p);
+  }
+  return places;
+}
+
+inline bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimmedView(const char* b, const char* e) {
+  while (b < e && Blank(*b)) ++b;
+  while (e > b && Blank(e[-1])) --e;
+  return {b, static_cast<std::size_t>(e - b)};
+}
+
+// The value of a field in the record bytes as reading the record gives it
+// (trimmed, decrypted): a view into the record, or into `scratch`.
+std::string_view FieldValue(const core::TDatafileInfo& df, const ValuePlace& p, const char* record,
+                            std::string& scratch) {
+  if (p.inPlace && !p.decrypt) return TrimmedView(record + p.offset, record + p.offset + p.length);
+  scratch.clear();
+  for (std::uint32_t i = p.start, end = p.start + p.length; i < end;) {
+    const std::uint32_t lineEnd = (i / core::kRecLineLength + 1) * core::kRecLineLength;
+    const std::uint32_t take = std::min(end, lineEnd) - i;
+    scratch.append(record + i + 3 * (i / core::kRecLineLength), take);
+    i += take;
+  }
+  std::string_view t = TrimmedView(scratch.data(), scratch.data() + scratch.size());
+  scratch = std::string(t);
+  if (p.decrypt) scratch = core::DecryptText(scratch, df.Key.str());
+  return scratch;
+}
+
+bool Digits(std::string_view t) {
+  if (t.empty()) return false;
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// A whole number as the record writer leaves it: no plus sign, no leading zeros.
+bool PlainWholeNumber(std::string_view t) {
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  if (!Digits(t) || (t[0] == '0' && t.size() > 1)) return false;
+  return !(negative && t == "0");
+}
+
+// A number as "%*.*f" writes it with `decimals`, of at most 15 digits, so
+// reading and writing it again changes nothing (negative zero excluded).
+bool PlainDecimal(std::string_view t, int decimals) {
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  std::string_view whole = t, fraction;
+  if (decimals > 0) {
+    const std::size_t mark = t.find('.');
+    if (mark == std::string_view::npos) return false;
+    whole = t.substr(0, mark);
+    fraction = t.substr(mark + 1);
+    if (fraction.size() != static_cast<std::size_t>(decimals) || !Digits(fraction)) return false;
+  }
+  if (!Digits(whole) || (whole[0] == '0' && whole.size() > 1)) return false;
+  if (whole.size() + fraction.size() > 15) return false;
+  if (negative && whole == "0" && fraction.find_first_not_of('0') == std::string_view::npos) return false;
+  return true;
+}
+
+// Keys of fixed width, one block per file (record r at (r - 1) * length). While
+// the keys come in rising byte order they are unique and found by binary
+// search; once not, an open-addressing table takes over.
+class FixedKeyIndex {
+ public:
+  FixedKeyIndex(const std::vector<char>& keys, std::size_t length, std::int32_t records)
+      : keys_(keys), length_(length), records_(records) {}
+  // Adds record r (records in rising order); returns an earlier record with
+  // the same key, or 0.
+  std::int32_t add(std::int32_t r) {
+    const std::string_view key = keyOf(r);
+    if (ordered_) {
+      if (keyed_.empty() || keyOf(keyed_.back()) < key) {
+        keyed_.push_back(r);
+        return 0;
+      }
+      if (keyOf(keyed_.back()) == key) return keyed_.back();
+      ordered_ = false;
+      std::size_t size = 16;
+      while (size < static_cast<std::size_t>(records_) * 2) size <<= 1;
+      slots_.assign(size, 0);
+      for (std::int32_t k : keyed_) insert(k);
+      std::vector<std::int32_t>().swap(keyed_);
+    }
+    return insert(r);
+  }
+  std::int32_t find(std::string_view key) const {
+    if (ordered_) {
+      auto it = std::lower_bound(keyed_.begin(), keyed_.end(), key,
+                                 [&](std::int32_t r, std::string_view k) { return keyOf(r) < k; });
+      return it != keyed_.end() && keyOf(*it) == key ? *it : 0;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) return 0;
+      if (keyOf(slots_[i]) == key) return slots_[i];
+    }
+  }
+  std::string_view keyOf(std::int32_t r) const {
+    return {keys_.data() + static_cast<std::size_t>(r - 1) * length_, length_};
+  }
+
+ private:
+  std::int32_t insert(std::int32_t r) {
+    const std::string_view key = keyOf(r);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+      if (slots_[i] == 0) {
+        slots_[i] = r;
+        return 0;
+      }
+      if (keyOf(slots_[i]) == key) return slots_[i];
+    }
+  }
+  const std::vector<char>& keys_;
+  std::size_t length_;
+  std::int32_t records_;
+  bool ordered_ = true;
+  std::vector<std::int32_t> keyed_;
+  std::vector<std::int32_t> slots_;
+};
+
 class AppendMergeRun {
  public:
   AppendMergeRun(core::Interaction& ui, const AppendMergeRequest& request) : ui_(ui), r_(request) {}
@@ -124,7 +275,18 @@ class AppendMergeRun {
   void BuildFields();
   void CarryLabels();
   void BuildKeys(core::TDatafileInfo& df, const std::vector<int>& keyFields, std::vector<char>& keys,
-                 std::vector<bool>& deleted);
+                 std::vector<bool>& deleted, FixedKeyIndex& index);
+  // Where a field of C takes its value in a merged record: nothing, A's or B's field.
+  struct Take {
+    int from = 0;       // 0 none (empty), 1 A, 2 B
+    int field = -1;     // in that file's field list
+    bool fast = false;  // the value goes in as read: same type, width and decimals, no encryption
+  };
+  std::vector<Take> PlanTakes(bool partner, bool onlyInB) const;
+  // Writes the record of C that `takes` make from A's record `ra` and B's
+  // `rb` straight from their bytes; false (nothing written) when a value
+  // needs the general rules.
+  bool WriteFast(const std::vector<Take>& takes, const char* ra, const char* rb, core::RecWriter& out);
   std::string_view KeyOf(const std::vector<char>& keys, std::int32_t record) const {
     return {keys.data() + static_cast<std::size_t>(record - 1) * keyLength_, keyLength_};
   }
@@ -148,6 +310,8 @@ class AppendMergeRun {
   // merge: by field, the values that could not stand in C's field
   std::map<std::string, std::int32_t> unfit_;
   bool cancelArmed_ = true;
+  std::vector<ValuePlace> placesA_, placesB_;
+  std::string scratch_, data_, record_;
 };
 
 void AppendMergeRun::Validate() {
@@ -301,24 +465,24 @@ void AppendMergeRun::CarryLabels() {
 }
 
 void AppendMergeRun::BuildKeys(core::TDatafileInfo& df, const std::vector<int>& keyFields, std::vector<char>& keys,
-                               std::vector<bool>& deleted) {
+                               std::vector<bool>& deleted, FixedKeyIndex& index) {
   keys.assign(static_cast<std::size_t>(df.NumRecords) * keyLength_, '\0');
   deleted.assign(static_cast<std::size_t>(df.NumRecords), false);
-  std::unordered_map<std::string_view, std::int32_t> seen;
-  seen.reserve(static_cast<std::size_t>(df.NumRecords));
+  const std::vector<ValuePlace> places = PlacesOf(df);
   auto in = core::RecReader::Open(df);
   if (!in) Fail(core::Format(core::GetText(20108), {df.RecFileName}));
-  while (core::ReadNextRecord(df, *in)) {
-    const std::int32_t n = df.CurRecord;
-    if (n < 1 || n > df.NumRecords) break;
-    if (df.CurRecDeleted) {
+  while (in->Current() < df.NumRecords) {
+    const char* record = in->Next();
+    if (!record) break;
+    const std::int32_t n = in->Current();
+    if (record[df.RecLength - 3] == '?') {
       deleted[static_cast<std::size_t>(n - 1)] = true;
       continue;
     }
     char* key = keys.data() + static_cast<std::size_t>(n - 1) * keyLength_;
     for (int k : keyFields) {
       const core::TeField& f = *df.FieldList[static_cast<std::size_t>(k)];
-      std::string v = core::Trim(f.FFieldText).substr(0, kKeyWidth);
+      const std::string_view v = FieldValue(df, places[static_cast<std::size_t>(k)], record, scratch_).substr(0, kKeyWidth);
       const std::size_t pad = kKeyWidth - v.size();
       if (core::IsNumericType(f.Felttype)) {
         std::fill(key, key + pad, ' ');
@@ -329,10 +493,9 @@ void AppendMergeRun::BuildKeys(core::TDatafileInfo& df, const std::vector<int>& 
       }
       key += kKeyWidth;
     }
-    auto [it, fresh] = seen.emplace(KeyOf(keys, n), n);
-    if (!fresh)
+    if (const std::int32_t earlier = index.add(n))
       Fail(core::Format("Duplicate key(s) found in %s~Key(s) in record %d are the same as record %d",
-                        {df.RecFileName, std::to_string(n), std::to_string(it->second)}) +
+                        {df.RecFileName, std::to_string(n), std::to_string(earlier)}) +
            "~~Merge terminates");
   }
 }
@@ -389,6 +552,75 @@ void AppendMergeRun::DoAppend(core::RecWriter& out) {
   }
 }
 
+std::vector<AppendMergeRun::Take> AppendMergeRun::PlanTakes(bool partner, bool onlyInB) const {
+  auto take = [&](int from, int field, const core::TeField& c) {
+    const core::TeField& f = *(from == 1 ? a_ : b_)->FieldList[static_cast<std::size_t>(field)];
+    const bool fast = f.Felttype == c.Felttype && f.FLength == c.FLength && f.FNumDecimals == c.FNumDecimals &&
+                      f.Felttype != core::ftCrypt;
+    return Take{from, field, fast};
+  };
+  std::vector<Take> takes(c_->FieldList.size());
+  for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+    const core::TeField& c = *c_->FieldList[i];
+    if (c.Felttype == core::ftQuestion) continue;
+    const Source& src = sources_[i];
+    if (onlyInB) {
+      if (src.b >= 0) takes[i] = take(2, src.b, c);
+      else takes[i].fast = c.Felttype != core::ftCrypt;
+    } else if (!treatAsB_[i]) {
+      takes[i] = take(1, src.a, c);
+    } else if (partner) {
+      takes[i] = take(2, src.b, c);
+    } else if (src.a >= 0) {
+      takes[i] = take(1, src.a, c);
+    } else {
+      takes[i].fast = c.Felttype != core::ftCrypt;
+    }
+  }
+  return takes;
+}
+
+bool AppendMergeRun::WriteFast(const std::vector<Take>& takes, const char* ra, const char* rb, core::RecWriter& out) {
+  data_.clear();
+  for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
+    const core::TeField& c = *c_->FieldList[i];
+    if (c.Felttype == core::ftQuestion) continue;
+    const Take& t = takes[i];
+    if (!t.fast) return false;
+    std::string_view v;
+    if (t.from == 1)
+      v = FieldValue(*a_, placesA_[static_cast<std::size_t>(t.field)], ra, scratch_);
+    else if (t.from == 2)
+      v = FieldValue(*b_, placesB_[static_cast<std::size_t>(t.field)], rb, scratch_);
+    const std::size_t width = c.FLength;
+    v = v.substr(0, width);
+    bool right = false;
+    if (c.Felttype == core::ftInteger && !v.empty()) {
+      if (!PlainWholeNumber(v)) return false;
+      right = true;
+    } else if (c.Felttype == core::ftFloat && !v.empty()) {
+      if (!PlainDecimal(v, c.FNumDecimals)) return false;
+      right = true;
+    }
+    if (right) data_.append(width - v.size(), ' ');
+    data_ += v;
+    if (!right) data_.append(width - v.size(), ' ');
+  }
+  record_.clear();
+  std::size_t pos = 0;
+  do {
+    const std::size_t take = std::min<std::size_t>(core::kRecLineLength, data_.size() - pos);
+    record_.append(data_, pos, take);
+    pos += take;
+    record_ += "!\r\n";
+  } while (pos < data_.size());
+  out.Write(record_);
+  ++c_->NumRecords;
+  c_->CurRecModified = false;
+  if (c_->IdNumField >= 0) ++c_->NextIDNumber;
+  return true;
+}
+
 void AppendMergeRun::DoMerge(core::RecWriter& out) {
   if (b_->NumRecords == 0) Fail("Data file B must contain data.");
   std::vector<int> keyA, keyB;
@@ -402,14 +634,14 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
   keyLength_ = kKeyWidth * keyA.size();
   std::vector<char> keysA, keysB;
   std::vector<bool> deletedA, deletedB;
-  BuildKeys(*a_, keyA, keysA, deletedA);
-  BuildKeys(*b_, keyB, keysB, deletedB);
+  {
+    FixedKeyIndex uniqueA(keysA, keyLength_, a_->NumRecords);
+    BuildKeys(*a_, keyA, keysA, deletedA, uniqueA);
+  }
+  FixedKeyIndex indexB(keysB, keyLength_, b_->NumRecords);
+  BuildKeys(*b_, keyB, keysB, deletedB, indexB);
   deletedLeftOut_ = static_cast<std::int32_t>(std::count(deletedA.begin(), deletedA.end(), true) +
                                               std::count(deletedB.begin(), deletedB.end(), true));
-  std::unordered_map<std::string_view, std::int32_t> indexB;
-  indexB.reserve(static_cast<std::size_t>(b_->NumRecords));
-  for (std::int32_t n = 1; n <= b_->NumRecords; ++n)
-    if (!deletedB[static_cast<std::size_t>(n - 1)]) indexB.emplace(KeyOf(keysB, n), n);
   std::vector<bool> used(static_cast<std::size_t>(b_->NumRecords), false);
 
   // C fields: key fields, and with "File B" the common non-key fields, come from B.
@@ -420,6 +652,13 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
     for (const std::string& k : r_.keyFields) isKey_[i] = isKey_[i] || NameKey(k) == name;
     treatAsB_[i] = sources_[i].a < 0 || (r_.commonFromB && sources_[i].b >= 0 && !isKey_[i]);
   }
+  // Most records are made straight from the bytes of A and B; a record with a
+  // value that needs converting goes through the fields (FieldsFromRecord,
+  // the rules below, WriteNextRecord).
+  placesA_ = PlacesOf(*a_);
+  placesB_ = PlacesOf(*b_);
+  const std::vector<Take> withPartner = PlanTakes(true, false), alone = PlanTakes(false, false),
+                          onlyInB = PlanTakes(false, true);
 
   const long long total = static_cast<long long>(a_->NumRecords) + (r_.mergeAllRecords ? b_->NumRecords : 0);
   ui_.progressBegin("Merging data file", total);
@@ -428,27 +667,41 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
     ~End() { ui.progressEnd(); }
   } end{ui_};
   auto inA = core::RecReader::Open(*a_);
-  auto inB = core::RecReader::Open(*b_, std::max<std::size_t>(b_->RecLength, 4096));  // read by number
-  if (!inA || !inB) Fail(core::Format(core::GetText(20108), {inA ? b_->RecFileName : a_->RecFileName}));
+  if (!inA || !b_->DataStream) Fail(core::Format(core::GetText(20108), {inA ? b_->RecFileName : a_->RecFileName}));
+  core::RecordsByNumber recordsB(*b_);
   auto fill = [&](const core::TeField& f, core::TeField& c) {
     c.FFieldText = f.Felttype == core::ftFloat ? FormatFloat(f.FFieldText, f.FLength, f.FNumDecimals)
                                                 : core::Trim(f.FFieldText);
   };
   long long running = 0;
-  while (core::ReadNextRecord(*a_, *inA)) {
+  std::int32_t lastPartner = 0;
+  while (inA->Current() < a_->NumRecords) {
+    const char* ra = inA->Next();
+    if (!ra) break;
     ++running;
     if (core::IsProgressStep(total, running))
       ui_.progressStep(running, core::Format("Examining record %d of %d", {std::to_string(running), std::to_string(total)}));
     if (Cancelled("Abort merge data files?")) throw core::CoreError(-1, "");
-    if (a_->CurRecDeleted) continue;
-    const std::int32_t n = a_->CurRecord;
-    bool partner = false;
-    auto it = indexB.find(KeyOf(keysA, n));
-    if (it != indexB.end() && !used[static_cast<std::size_t>(it->second - 1)]) {
+    if (ra[a_->RecLength - 3] == '?') continue;
+    const std::int32_t n = inA->Current();
+    // Files keyed in the same order: the partner is the record after the last one.
+    const std::string_view key = std::string_view(keysA.data() + static_cast<std::size_t>(n - 1) * keyLength_, keyLength_);
+    std::int32_t m = lastPartner + 1;
+    if (m > b_->NumRecords || deletedB[static_cast<std::size_t>(m - 1)] || indexB.keyOf(m) != key) m = indexB.find(key);
+    const char* rb = nullptr;
+    if (m != 0 && !used[static_cast<std::size_t>(m - 1)]) {
       // Keys of B are unique: the first equal key is this one.
-      partner = core::ReadRecordAt(*b_, *inB, it->second);
-      if (partner) used[static_cast<std::size_t>(it->second - 1)] = true;
+      rb = recordsB.at(m);
+      used[static_cast<std::size_t>(m - 1)] = true;
+      lastPartner = m;
     }
+    const bool partner = rb != nullptr;
+    if (WriteFast(partner ? withPartner : alone, ra, rb, out)) {
+      ++written_;
+      continue;
+    }
+    core::FieldsFromRecord(*a_, ra);
+    if (partner) core::FieldsFromRecord(*b_, rb);
     for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
       core::TeField& c = *c_->FieldList[i];
       if (c.Felttype == core::ftQuestion) continue;
@@ -474,7 +727,12 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
       ui_.progressStep(running, core::Format("Examining record %d of %d", {std::to_string(running), std::to_string(total)}));
     if (Cancelled("Abort merge data files?")) throw core::CoreError(-1, "");
     if (used[static_cast<std::size_t>(n - 1)] || deletedB[static_cast<std::size_t>(n - 1)]) continue;
-    if (!core::ReadRecordAt(*b_, *inB, n)) break;
+    const char* rb = recordsB.at(n);
+    if (WriteFast(onlyInB, nullptr, rb, out)) {
+      ++written_;
+      continue;
+    }
+    core::FieldsFromRecord(*b_, rb);
     for (std::size_t i = 0; i < c_->FieldList.size(); ++i) {
       core::TeField& c = *c_->FieldList[i];
       if (c.Felttype == core::ftQuestion) continue;

@@ -293,6 +293,32 @@ TEST(Merge, UnpartneredValuesTakeTheFormOfCsField) {
   }
 }
 
+// Records made straight from the bytes and records that need the field rules
+// (a number not in its written form, here " 3.50" in a field of one decimal)
+// side by side in one run, with a text running over a record line end.
+TEST(Merge, ValuesInWrittenFormAndOthersGiveTheSameRecords) {
+  ScratchDir dir;
+  const std::vector<FieldDef> specA{{"ID", core::ftInteger, 4}, {"PAD", core::ftText, 70},
+                                    {"LONG", core::ftText, 20}, {"W", core::ftFloat, 5, 1}};
+  const std::vector<FieldDef> specB{{"ID", core::ftInteger, 4}, {"N", core::ftInteger, 3}};
+  const std::vector<Row> rowsA{{{"1", "p", "runs over the line", "2.5"}},
+                               {{"2", "q", "second", "3.50"}},
+                               {{"3", "r", "", "-0.0"}},
+                               {{"4", "s", "x", ""}}};
+  MakeFile(dir.file("a.rec"), specA, rowsA);
+  MakeFile(dir.file("b.rec"), specB, {{{"2", "20"}}, {{"1", "10"}}, {{"4", "-7"}}});
+  ScriptedInteraction ui;
+  exchange::AppendMergeRequest r{dir.file("a.rec"), dir.file("b.rec"), dir.file("c.rec")};
+  r.merge = true;
+  r.keyFields = {"ID"};
+  ASSERT_EQ(Combine(r, ui).status, exchange::AppendMergeStatus::Done);
+  Table c = ReadFile(dir.file("c.rec"));
+  EXPECT_EQ(c.rows, (std::vector<std::vector<std::string>>{{"1", "p", "runs over the line", "2.5", "10"},
+                                                           {"2", "q", "second", "3.5", "20"},
+                                                           {"3", "r", "", "-0.0", ""},
+                                                           {"4", "s", "x", "", "-7"}}));
+}
+
 TEST(Merge, DuplicateKeysAndEmptyBStop) {
   ScratchDir dir;
   MakeFile(dir.file("a.rec"), {{"ID", core::ftInteger, 3}}, {{{"1"}}, {{"2"}}, {{"1"}, true}, {{"2"}}});
