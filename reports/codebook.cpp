@@ -1,6 +1,7 @@
 #include "reports/codebook.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <filesystem>
 
@@ -221,6 +222,50 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
     s.examples.push_back(value);
 }
 
+bool CodebookTabulates(const core::TeField& f, const CodebookFieldStats& s, bool checksApplied) {
+  const int type = f.Felttype;
+  const bool plainType = type == core::ftBoolean || type == core::ftInteger ||
+                         (type == core::ftFloat && f.FNumDecimals == 0) || type == core::ftText ||
+                         type == core::ftUpperText || type == core::ftSoundex;
+  return (checksApplied && f.FValueLabelRec) || (plainType && s.distinct.size() < 16);
+}
+
+bool CodebookShowsSpread(const core::TeField& f, const CodebookFieldStats& s, bool checksApplied) {
+  const int type = f.Felttype;
+  return !(checksApplied && f.FValueLabelRec) &&
+         ((type == core::ftFloat && f.FNumDecimals > 0) ||
+          ((type == core::ftInteger || (type == core::ftFloat && f.FNumDecimals == 0)) && s.distinct.size() > 10));
+}
+
+std::vector<CodebookFrequency> CodebookFrequencies(const core::TeField& f, const CodebookFieldStats& s,
+                                                   bool checksApplied) {
+  const int type = f.Felttype;
+  const core::ValueLabelSet* labels = checksApplied ? f.FValueLabelRec.get() : nullptr;
+  // Rows in the order of the stored (padded) texts.
+  std::vector<CodebookFrequency> rows;
+  std::vector<std::string> padded;
+  for (const auto& entry : s.distinct.entries()) {
+    std::string value(s.distinct.text(entry));
+    std::string p = value;
+    if (value != "." && p.size() < f.FLength)
+      p = IsNumberField(type) ? core::RightJustify(p, f.FLength) : core::LeftJustify(p, f.FLength);
+    std::string label;
+    if (labels)
+      label = core::ValueToLabel(value, labels);
+    else if (type == core::ftBoolean)
+      label = value == "N" ? "No" : value == "Y" ? "Yes" : value == "." ? "missing" : "";
+    rows.push_back({std::move(value), std::move(label), entry.count});
+    padded.push_back(std::move(p));
+  }
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return LessIgnoringCase(padded[a], padded[b]); });
+  std::vector<CodebookFrequency> sorted;
+  sorted.reserve(rows.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+  return sorted;
+}
+
 std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const core::TeField& f,
                                             const CodebookFieldStats& s, std::int64_t used, bool allChecks,
                                             bool checksApplied) {
@@ -280,37 +325,17 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
   const std::size_t distinct = s.distinct.size();
   L.push_back(Item("unique values", std::to_string(distinct)));
 
-  const bool plainType = type == core::ftBoolean || type == core::ftInteger ||
-                         (type == core::ftFloat && f.FNumDecimals == 0) || type == core::ftText ||
-                         type == core::ftUpperText || type == core::ftSoundex;
-  if (labels || (plainType && distinct < 16)) {
-    // Rows in the order of the stored (padded) texts.
-    struct TableRow {
-      std::string padded, value;
-      std::int64_t count;
-    };
-    std::vector<TableRow> rows;
+  if (CodebookTabulates(f, s, checksApplied)) {
+    const std::vector<CodebookFrequency> rows = CodebookFrequencies(f, s, checksApplied);
     std::size_t widest = 0;
-    for (const auto& entry : s.distinct.entries()) {
-      std::string value(s.distinct.text(entry));
-      std::string padded = value;
-      if (value != "." && padded.size() < f.FLength)
-        padded = IsNumberField(type) ? core::RightJustify(padded, f.FLength) : core::LeftJustify(padded, f.FLength);
-      widest = std::max(widest, value.size());
-      rows.push_back({std::move(padded), std::move(value), entry.count});
-    }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return LessIgnoringCase(a.padded, b.padded); });
+    for (const auto& row : rows) widest = std::max(widest, row.value.size());
     int W = static_cast<int>(std::clamp<std::size_t>(widest, 6, 20));
     L.push_back("");
     L.push_back(Printf("     %18s:  %6s  %6s  %-*s  %s", "tabulation", "Freq.", "Pct.", W, "Value", "Label"));
     for (const auto& row : rows) {
       const std::string& value = row.value;
       std::string shown = value.size() > 20 ? value.substr(0, 18) + ".." : value;
-      std::string text;
-      if (labels)
-        text = core::ValueToLabel(value, labels);
-      else if (type == core::ftBoolean)
-        text = value == "N" ? "No" : value == "Y" ? "Yes" : value == "." ? "missing" : "";
+      const std::string& text = row.label;
       double pct = used > 0 ? 100.0 * static_cast<double>(row.count) / static_cast<double>(used) : 0;
       L.push_back(Printf("     %18s  %6lld  %6s  %*s  %s", "", static_cast<long long>(row.count),
                          Printf("%5.1f", pct).c_str(), W, shown.c_str(), text.c_str()));
@@ -321,10 +346,7 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
       L.push_back(Printf("      %18s  %s", i == 0 ? "Examples:" : "", s.examples[i].c_str()));
   }
 
-  const bool spread = !labels && ((type == core::ftFloat && f.FNumDecimals > 0) ||
-                                   ((type == core::ftInteger || (type == core::ftFloat && f.FNumDecimals == 0)) &&
-                                    distinct > 10));
-  if (spread) {
+  if (CodebookShowsSpread(f, s, checksApplied)) {
     L.push_back("");
     const std::int64_t n = used - s.missing;
     if (n <= 0 || s.numbers == 0) {
@@ -341,21 +363,26 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
   return L;
 }
 
-Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options) {
-  Report report;
+std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafileInfo& df,
+                                            const exchange::ExportOptions& options) {
+  CodebookData data;
   checks::CheckLoadResult checks = checks::ApplyCheckFile(ui, df);
-  bool checksApplied = checks.ok;
+  data.checksApplied = checks.ok;
+  data.checkFileFound = checks.found;
   if (!checks.ok) {
     checks::ClearChecks(df);
     std::string question = core::Format(core::GetText(20800), {df.ChkFileName}) + "\r\r" +
                            "If you choose to continue then information on checks and value labels will be "
                            "excluded from the codebook." +
                            "\r\r" + "Do you want to continue creating the codebook?";
-    if (core::WarningYesNo(ui, question) != core::mbYes) return report;
+    if (core::WarningYesNo(ui, question) != core::mbYes) return std::nullopt;
   }
 
   // The range: all records, or from/to with out-of-range ends pulled in.
-  std::int32_t from = 1, to = df.NumRecords;
+  std::int32_t& from = data.from;
+  std::int32_t& to = data.to;
+  from = 1;
+  to = df.NumRecords;
   if (!options.allRecords) {
     from = exchange::IsWholeNumber(options.fromRecord) ? std::atoi(core::Trim(options.fromRecord).c_str()) : 1;
     to = exchange::IsWholeNumber(options.toRecord) ? std::atoi(core::Trim(options.toRecord).c_str()) : df.NumRecords;
@@ -370,9 +397,10 @@ Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchan
       numbers.push_back(i);
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  std::vector<const core::TeField*> fields;
+  std::vector<const core::TeField*>& fields = data.fields;
   for (int i : numbers) fields.push_back(df.FieldList[static_cast<std::size_t>(i)].get());
-  std::vector<CodebookFieldStats> stats(fields.size());
+  std::vector<CodebookFieldStats>& stats = data.stats;
+  stats.resize(fields.size());
 
   exchange::RecordSelection selection;
   selection.from = from;
@@ -387,8 +415,20 @@ Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchan
   exchange::WalkResult walk = exchange::WalkRecords(ui, df, selection, texts, [&] {
     for (std::size_t i = 0; i < fields.size(); ++i) AddCodebookValue(df, *fields[i], fields[i]->FFieldText, stats[i]);
   });
-  if (walk.status != exchange::WalkStatus::Completed) return report;
-  const std::int64_t used = walk.included;
+  if (walk.status != exchange::WalkStatus::Completed) return std::nullopt;
+  data.used = walk.included;
+  return data;
+}
+
+Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchange::ExportOptions& options) {
+  Report report;
+  std::optional<CodebookData> data = CollectCodebook(ui, df, options);
+  if (!data) return report;
+  const bool checksApplied = data->checksApplied;
+  const std::int32_t from = data->from, to = data->to;
+  const std::vector<const core::TeField*>& fields = data->fields;
+  const std::vector<CodebookFieldStats>& stats = data->stats;
+  const std::int64_t used = data->used;
 
   std::vector<std::string> L;
   L.push_back("CODEBOOK");
@@ -401,7 +441,7 @@ Report MakeCodebook(core::Interaction& ui, core::TDatafileInfo& df, const exchan
   std::string checkText = "No";
   if (!checksApplied)
     checkText = "Check file contains errors and is not applied";
-  else if (checks.found)
+  else if (data->checkFileFound)
     checkText = "Yes (Last revision " + FileTimeText(df.ChkFileName) + ")";
   L.push_back(Head("Checks applied:", checkText));
   L.push_back("");

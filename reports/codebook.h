@@ -4,6 +4,7 @@
 // frequency table or examples, mean and standard deviation).
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -69,6 +70,37 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& field,
 std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const core::TeField& field,
                                             const CodebookFieldStats& stats, std::int64_t used,
                                             bool allChecks, bool checksApplied);
+
+// Whether the field gets a frequency table: labelled (checks applied), or of
+// a plain type with fewer than 16 distinct values.
+bool CodebookTabulates(const core::TeField& field, const CodebookFieldStats& stats, bool checksApplied);
+// Whether the field gets its mean and spread: unlabelled numbers with
+// decimals, or whole numbers with more than 10 distinct values.
+bool CodebookShowsSpread(const core::TeField& field, const CodebookFieldStats& stats, bool checksApplied);
+
+// One row of a field's frequency table: the value as stored (trimmed, "."
+// for empty), its label (value label, or No/Yes for a Boolean), its count.
+struct CodebookFrequency {
+  std::string value, label;
+  std::int64_t count = 0;
+};
+// The rows in the order the codebook lists them (stored texts, ignoring case).
+std::vector<CodebookFrequency> CodebookFrequencies(const core::TeField& field, const CodebookFieldStats& stats,
+                                                   bool checksApplied);
+
+// What the codebook counted: the check file's state, the range of records,
+// the fields in data file order with their statistics, the records used.
+struct CodebookData {
+  bool checksApplied = false, checkFileFound = false;
+  std::int32_t from = 1, to = 0;
+  std::vector<const core::TeField*> fields;
+  std::vector<CodebookFieldStats> stats;
+  std::int64_t used = 0;
+};
+// Applies the check file (asking as MakeCodebook does when it has errors)
+// and counts every field over the records; nullopt when stopped.
+std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafileInfo& df,
+                                            const exchange::ExportOptions& options);
 
 // Makes the codebook of the open data file `df` (opened with its password
 // when it has encrypted fields) for `options.fields` over the range of
