@@ -34,6 +34,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/tile_windows.h"
 #include "app/tools/archive_flow.h"
+#include "app/tools/audit_flow.h"
 #include "app/tools/backup_flow.h"
 #include "app/tools/tools_flows.h"
 #include "app/viewer/data_viewer_flow.h"
@@ -151,6 +152,7 @@ void MainWindow::buildMenus() {
       {Entry::Item, 1500, 1510, flow(ReviseDatafileCommand)},
       {Entry::Item, 1500, 1506, doc(RebuildIndexCommand)},
       {Entry::Item, 1500, 1528, doc(RepairCommand)},
+      {Entry::Item, 1500, 24000, doc(AuditTrailCommand)},
       {Entry::Separator, 1500, 0},
       {Entry::Item, 1500, 1522, [this] { ColorTableWindow(this).exec(); }},
       {Entry::Item, 1500, 1520, doc(RecodeCommand)},
