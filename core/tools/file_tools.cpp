@@ -4,6 +4,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/qes/qes_writer.h"
 #include "core/rec/rec_file.h"
@@ -189,6 +190,9 @@ ToolStatus SetDataFileLabel(Interaction& ui, const std::string& rec, const std::
   std::size_t lineEnd = start.find('\n') + 1;
   std::string eol = lineEnd >= 2 && start[lineEnd - 2] == '\r' ? "\r\n" : "\n";
   std::string header = HeaderWithLabel(start.substr(0, lineEnd), label) + eol;
+  // The label is in the data file's first line: a new label changes its bytes.
+  audit::AuditToolRun audit(ui, rec, "label", label);
+  if (!audit.ready()) return ToolStatus::Failed;
 
   const std::string work = WithExtension(rec, ".re$");
   WorkFileGuard guard(work);
@@ -218,6 +222,7 @@ ToolStatus SetDataFileLabel(Interaction& ui, const std::string& rec, const std::
     return ToolStatus::Failed;
   }
   guard.release();
+  audit.finish(ui, 0);
   InfoMsg(ui, Format(GetText(20760), {rec}));
   return ToolStatus::Done;
 }

@@ -45,15 +45,17 @@ expect 0 "rename-fields with a trail" -- "$cli" --yes rename-fields s.rec NAME=R
 contains s.audit "NAME=RENAMED" "rename-fields logs its renames"
 expect 0 "compress with a trail" -- "$cli" --yes compress s.rec
 [ "$(member s.audit 4 command)" = '"compress"' ] || fail "compress logged no run"
+expect 0 "label with a trail" -- "$cli" --yes label s.rec "New label"
+[ "$(member s.audit 5 command)" = '"label"' ] || fail "a new label logged no run"
 expect 0 "verify after the runs" -- "$cli" audit verify s.rec
-contains out.txt "chain intact, 4 line(s)" "chain after the runs"
+contains out.txt "chain intact, 5 line(s)" "chain after the runs"
 expect 0 "plain file packs as before" -- "$cli" --yes pack plain.rec
 [ ! -e plain.audit ] || fail "a file without a trail got one"
 
 expect 0 "list" -- "$cli" audit list s.rec
 contains out.txt ": enable s.rec" "list shows the enabling"
 contains out.txt ": tool pack" "list shows the pack"
-[ "$(grep -c '^#' out.txt)" -eq 4 ] || fail "list shows $(grep -c '^#' out.txt) entries, not 4"
+[ "$(grep -c '^#' out.txt)" -eq 5 ] || fail "list shows $(grep -c '^#' out.txt) entries, not 5"
 expect 0 "list --user" -- "$cli" audit list s.rec --user nobody-at-all
 [ ! -s out.txt ] || fail "--user kept entries of others"
 expect 0 "list --since" -- "$cli" audit list s.rec --since 2999-01-01
@@ -93,7 +95,7 @@ tamper "an inserted line" "line 4: inserted" "l.insert(3, l[2])"
 cp good.audit s.audit
 printf '%s' "$(cat good.audit)" >s.audit  # the last line end is lost
 expect 1 "verify finds a trail cut short" -- "$cli" audit verify s.rec
-contains out.txt "line 4: cut short" "cut short named"
+contains out.txt "line 5: cut short" "cut short named"
 expect 2 "pack refuses with a trail cut short" -- "$cli" --yes pack s.rec
 contains err.txt "cannot be written" "the refusal names the trail"
 
