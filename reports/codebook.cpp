@@ -117,8 +117,33 @@ std::vector<std::string> FieldBlock(const core::TDatafileInfo& df, const core::T
 }  // namespace
 
 void DistinctCounter::add(std::string_view text) {
+  if (waitingCount_ == 0) waitingText_.clear();
+  waiting_[waitingCount_++] = {std::hash<std::string_view>{}(text), static_cast<std::uint32_t>(waitingText_.size()),
+                               static_cast<std::uint32_t>(text.size())};
+  waitingText_.append(text);
+  if (waitingCount_ == kBatch) settle();
+}
+
+void DistinctCounter::settle() const {
+  if (waitingCount_ == 0) return;
+  while ((entries_.size() + waitingCount_) * 2 >= slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < waitingCount_; ++i) __builtin_prefetch(&slots_[waiting_[i].hash & mask]);
+  for (std::size_t i = 0; i < waitingCount_; ++i) {
+    const Slot& home = slots_[waiting_[i].hash & mask];
+    if (home.entry != 0 && home.tag == static_cast<std::uint32_t>(waiting_[i].hash >> 32))
+      __builtin_prefetch(&entries_[home.entry - 1]);
+  }
+  for (std::size_t i = 0; i < waitingCount_; ++i) {
+    const Waiting& w = waiting_[i];
+    count(std::string_view(waitingText_).substr(w.offset, w.length), w.hash);
+  }
+  waitingCount_ = 0;
+  waitingText_.clear();
+}
+
+void DistinctCounter::count(std::string_view text, std::uint64_t h) const {
   if (entries_.size() * 2 >= slots_.size()) grow();
-  const std::uint64_t h = std::hash<std::string_view>{}(text);
   const auto tag = static_cast<std::uint32_t>(h >> 32);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = h & mask;; i = (i + 1) & mask) {
@@ -138,7 +163,7 @@ void DistinctCounter::add(std::string_view text) {
   }
 }
 
-void DistinctCounter::grow() {
+void DistinctCounter::grow() const {
   std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
   const std::size_t mask = slots.size() - 1;
   for (std::uint32_t n = 0; n < entries_.size(); ++n) {

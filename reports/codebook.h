@@ -26,20 +26,41 @@ class DistinctCounter {
     std::uint32_t offset, length;
     std::int64_t count;
   };
+  // Counts `text`. Texts wait in a small batch and are counted together,
+  // their table places asked for first so the memory reads overlap; size()
+  // and entries() count what waits before they answer.
   void add(std::string_view text);
-  std::size_t size() const { return entries_.size(); }
-  const std::vector<Entry>& entries() const { return entries_; }
+  std::size_t size() const {
+    settle();
+    return entries_.size();
+  }
+  const std::vector<Entry>& entries() const {
+    settle();
+    return entries_;
+  }
   std::string_view text(const Entry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
 
  private:
-  void grow();
-  std::string arena_;
-  std::vector<Entry> entries_;
+  static constexpr std::size_t kBatch = 32;
+  void settle() const;
+  void count(std::string_view text, std::uint64_t h) const;
+  void grow() const;
+  // The table changes only when waiting texts are counted, which the const
+  // accessors may do: the counts they show are then complete.
+  mutable std::string arena_;
+  mutable std::vector<Entry> entries_;
   struct Slot {
     std::uint32_t entry;  // 0 empty, else entry index + 1
     std::uint32_t tag;    // high bits of the hash, so most misses never touch the entry
   };
-  std::vector<Slot> slots_;
+  mutable std::vector<Slot> slots_;
+  struct Waiting {
+    std::uint64_t hash;
+    std::uint32_t offset, length;  // in waitingText_
+  };
+  mutable std::string waitingText_;
+  mutable Waiting waiting_[kBatch] = {};
+  mutable std::size_t waitingCount_ = 0;
 };
 
 // What the codebook counts of one field over the records used.
