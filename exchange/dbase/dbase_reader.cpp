@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/rec/datafile.h"
 #include "core/rec/field.h"
@@ -205,6 +206,9 @@ DBaseImportResult ImportRun::Run() {
 
   auto df = core::NewDataFileInfo();
   if (!df) Fail(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+  // Importing over a data file that keeps an audit trail is a run on it.
+  core::audit::AuditToolRun audit(ui_, request_.dataFile, "import", request_.dbaseFile);
+  if (!audit.ready()) return result;
   OutputFile out(request_.dataFile);
   df->RecFileName = out.tempPath();
   df->AutoFieldNames = true;
@@ -283,6 +287,7 @@ DBaseImportResult ImportRun::Run() {
   out.Commit();
   df->RecFileName = request_.dataFile;
   result.status = DBaseImportStatus::Imported;
+  audit.finish(ui_, result.records);
   core::AddToNotes(ui_, *df, core::Format("Data file created by importing dBase file %s", {request_.dbaseFile}));
   core::InfoMsg(ui_, core::WithLineBreaks(core::Format("The dBase file %s imported~to %s~~%d records were imported",
                                          {request_.dbaseFile, request_.dataFile, std::to_string(result.records)})));

@@ -14,6 +14,7 @@
 
 #include "checks/check_file_save.h"
 #include "checks/check_writer.h"
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/rec/datafile.h"
 #include "core/rec/notes.h"
@@ -725,6 +726,9 @@ NativeImportResult ImportRun::Run() {
     result.status = NativeImportStatus::Cancelled;
     return result;
   }
+  // Importing over a data file that keeps an audit trail is a run on it.
+  core::audit::AuditToolRun audit(ui_, request_.dataFile, "import", request_.sourceFile);
+  if (!audit.ready()) return result;
   {
     struct ProgressEnd {
       ImportRun& run;
@@ -783,6 +787,7 @@ NativeImportResult ImportRun::Run() {
   df_->RecFileName = request_.dataFile;
   result.status = NativeImportStatus::Imported;
   result.records = records_;
+  audit.finish(ui_, records_);
   core::AddToNotes(ui_, *df_, core::Format("Data file created by importing %s file %s", {package, request_.sourceFile}));
   auto list = [](const auto& names) {
     std::string text;

@@ -76,6 +76,17 @@ cmp -s d.audit d.orig.audit || fail "repair changed the damaged file's trail"
 [ "$(member d-new.audit 2 after)" = "\"$(sha d-new.rec)\"" ] || fail "repair: SHA-256 of the new file"
 expect 0 "the repaired file's trail verifies" -- "$cli" audit verify d-new.rec
 
+# Appending into a file that keeps a trail replaces it: a run on it.
+"$cli" sample 5 a.rec >/dev/null 2>&1 && "$cli" sample 5 b.rec >/dev/null 2>&1 || fail "samples a, b"
+cp a.rec c.rec
+"$cli" audit enable c.rec >/dev/null 2>&1 || fail "enable c"
+before=$(sha c.rec)
+expect 0 "append into a file with a trail" -- "$cli" --yes append a.rec b.rec c.rec --label joined
+[ "$(member c.audit 2 command)" = '"append"' ] || fail "append logged no run"
+[ "$(member c.audit 2 records)" = 10 ] || fail "append: records written"
+[ "$(member c.audit 2 before)" = "\"$before\"" ] || fail "append: SHA-256 before"
+expect 0 "the appended file's trail verifies" -- "$cli" audit verify c.rec
+
 # Backup takes the trail along.
 mkdir bak
 expect 0 "backup" -- "$cli" backup s.rec bak
