@@ -15,6 +15,7 @@
 #include "core/audit/audit_record.h"
 #include "core/audit/audit_tool_run.h"
 #include "core/audit/audit_verify.h"
+#include "core/crypto/crypto.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_support.h"
 #include "core/tools/pack.h"
@@ -24,6 +25,7 @@ namespace quendra::core::audit {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeField;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::ScriptedInteraction;
@@ -427,6 +429,44 @@ TEST_F(AuditReplayTest, ToolRefusesToRunWhenItsEntryCannotBeWritten) {
   EXPECT_NE(PackDataFile(yes, rec).status, ToolStatus::Done);
   EXPECT_EQ(ReadBytes(rec), data);
   EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST(AuditRecordEntry, EncryptedFieldIsLoggedAsChangedWithoutItsValues) {
+  ScratchDir dir;
+  ScriptedInteraction ui;
+  const std::string rec = dir.file("c.rec"), password = "secret1";
+  {
+    auto df = NewDataFileInfo();
+    df->RecFileName = rec;
+    df->Key = SecretString(password);
+    df->FieldList.push_back(MakeField("NAME", ftText, 10, "Name"));
+    df->FieldList.push_back(MakeField("SECRET", ftCrypt, 30, "Secret"));
+    ASSERT_EQ(CreateDataFile(ui, *df), CreateResult::Created);
+  }
+  ForgetAllPasswords();
+  ui.passwords.push_back(password);
+  auto df = NewDataFileInfo();
+  df->RecFileName = rec;
+  ASSERT_TRUE(OpenDataFile(ui, *df));
+  df->FieldList[0]->FFieldText = "Ann";
+  df->FieldList[1]->FFieldText = "hidden value";
+  std::optional<Entry> added = RecordSaveEntry(*df, NewRecord);
+  ASSERT_TRUE(added);
+  ASSERT_EQ(added->fields.size(), 2u);
+  EXPECT_TRUE(added->fields[1].encrypted);
+  WriteRecord(ui, *df, NewRecord);
+
+  ReadRecord(ui, *df, 1);
+  EXPECT_FALSE(RecordSaveEntry(*df, 1)) << "the same secret, encrypted anew, is no change";
+  df->FieldList[1]->FFieldText = "other value";
+  std::optional<Entry> changed = RecordSaveEntry(*df, 1);
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(changed->fields.size(), 1u);
+  EXPECT_EQ(changed->fields[0].name, "SECRET");
+  EXPECT_TRUE(changed->fields[0].encrypted);
+  const std::string line = EntryToLine(*changed);
+  EXPECT_EQ(line.find("value"), std::string::npos) << line;
+  EXPECT_NE(line.find("{\"name\":\"SECRET\",\"encrypted\":true}"), std::string::npos) << line;
 }
 
 }  // namespace
