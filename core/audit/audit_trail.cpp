@@ -26,7 +26,10 @@ const std::string kNoPreviousHash(64, '0');
 
 namespace {
 
-constexpr const char* kDefaultVersion = "3.02";
+#ifndef QUENDRA_VERSION
+#define QUENDRA_VERSION "unknown"
+#endif
+constexpr const char* kDefaultVersion = QUENDRA_VERSION;
 
 struct ProgramIdentity {
   std::string program, version;
