@@ -2,19 +2,24 @@
 
 #include "cli/command.h"
 #include "cli/datafile_open.h"
+#include "cli/document_output.h"
 #include "cli/options.h"
 #include "cli/terminal_interaction.h"
 #include "core/rec/field.h"
 #include "core/values/values.h"
 #include "reports/codebook.h"
+#include "reports/codebook_document.h"
 
 namespace quendra::cli {
 namespace {
 
 int RunCodebook(const std::vector<std::string>& args) {
-  ParsedArgs p = ParseArgs(args, {"--all-checks"}, {"--from", "--to", "--field"});
+  ParsedArgs p = ParseArgs(args, {"--all-checks"}, {"--from", "--to", "--field", kHtmlOption, kPdfOption});
   if (!p.error.empty()) return UsageError("codebook", p.error);
   if (p.positional.size() != 1) return UsageError("codebook", "give one data file");
+  std::string usage;
+  const std::optional<DocumentTarget> document = DocumentTargetOf(p, usage);
+  if (!usage.empty()) return UsageError("codebook", usage);
   InstallInterruptHandler();
   TerminalInteraction ui;
   OpenOptions open;
@@ -40,6 +45,10 @@ int RunCodebook(const std::vector<std::string>& args) {
     chosen.push_back(i);
   }
   if (!chosen.empty()) o.fields = chosen;
+  if (document)
+    return WriteDocument("codebook", *document, [&](reports::render::DocumentWriter& out) {
+      return reports::MakeCodebookDocument(ui, *df, o, out);
+    });
 
   reports::Report r = reports::MakeCodebook(ui, *df, o);
   if (!r.ok) return kExitFailure;
@@ -55,12 +64,14 @@ int RunCodebook(const std::vector<std::string>& args) {
   return kExitDone;
 }
 
-REGISTER_COMMAND(Command{"codebook", "codebook REC [--all-checks]",
+REGISTER_COMMAND(Command{"codebook", "codebook REC [--all-checks] [--html FILE | --pdf FILE]",
                          "describe a data file field by field with statistics over its records",
                          "  REC           the data file; its check file adds labels, checks and missing values\n"
                          "  --all-checks  show every check of a field (default: jumps and range/legal only)\n"
                          "  --from N, --to N  only records N to M (deleted records never count)\n"
                          "  --field F     only the field F (repeat for more; default: every field)\n"
+                         QUENDRA_DOCUMENT_HELP
+                         "                     (with charts: frequencies, histograms with quartiles)\n"
                          "A check file with errors stops the codebook unless --yes (then it goes on without checks).\n"
                          "Encrypted fields need --password-stdin.\n",
                          RunCodebook});

@@ -15,6 +15,9 @@
 namespace quendra::core {
 class Interaction;
 }
+namespace quendra::reports::render {
+class DocumentWriter;
+}
 
 namespace quendra::app {
 
@@ -57,7 +60,11 @@ struct DocFlowContext {
 // file), added to the recent files; "" when cancelled.
 std::string AskDataFile(DocFlowContext& context, int title);
 
-// Shows a finished report in a new editor window under `caption`.
-void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text);
+// Shows a finished report in a new editor window under `caption`. With
+// `makeDocument`, the window can also save the report as a web page or a PDF
+// (proposed as `documentBase` + .html or .pdf).
+void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text,
+                   std::function<bool(core::Interaction&, reports::render::DocumentWriter&)> makeDocument = {},
+                   const QString& documentBase = {});
 
 }  // namespace quendra::app

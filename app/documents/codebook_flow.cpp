@@ -1,5 +1,6 @@
 #include "app/documents/codebook_flow.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/common/qt_text.h"
@@ -9,6 +10,7 @@
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "reports/codebook.h"
+#include "reports/codebook_document.h"
 
 namespace quendra::app {
 
@@ -44,7 +46,20 @@ bool CodebookCommand(DocFlowContext& context) {
   if (context.settings) context.settings->showAllChecks = options.codebookAllChecks;
   const reports::Report report = reports::MakeCodebook(ui, *df, options);
   if (!report.ok) return false;
-  ShowDocReport(context, ToQt(report.caption), report.text);
+  // Saved as a document, the codebook is counted again from the data file
+  // with the same choices.
+  const std::string rec = df->RecFileName;
+  const QFileInfo info(full);
+  ShowDocReport(
+      context, ToQt(report.caption), report.text,
+      [rec, options](core::Interaction& ui, reports::render::DocumentWriter& out) {
+        auto again = core::NewDataFileInfo();
+        if (!again) return false;
+        again->RecFileName = rec;
+        again->IsReadOnly = true;
+        return core::OpenDataFile(ui, *again) && reports::MakeCodebookDocument(ui, *again, options, out);
+      },
+      info.dir().filePath(info.completeBaseName() + QStringLiteral("-codebook")));
   return true;
 }
 

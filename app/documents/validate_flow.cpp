@@ -27,9 +27,14 @@ QString& LastSecond() {
 
 }  // namespace
 
-void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text) {
+void ShowDocReport(DocFlowContext& context, const QString& caption, const std::string& text,
+                   std::function<bool(core::Interaction&, reports::render::DocumentWriter&)> makeDocument,
+                   const QString& documentBase) {
   if (!context.newEditor) return;
-  if (EditorWindow* editor = context.newEditor()) editor->showReport(caption, text, EditorKind::Documentation);
+  EditorWindow* editor = context.newEditor();
+  if (!editor) return;
+  editor->showReport(caption, text, EditorKind::Documentation);
+  if (makeDocument) editor->setDocumentMaker(std::move(makeDocument), documentBase);
 }
 
 bool ValidateCommand(DocFlowContext& context) {

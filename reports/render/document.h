@@ -16,6 +16,9 @@
 
 namespace quendra::reports::render {
 
+// A number written plainly with `decimals` places (trailing zeros kept).
+std::string FormatNumber(double value, int decimals);
+
 // Where a rendered document goes, in pieces, in order.
 using Emit = std::function<void(std::string_view bytes)>;
 
@@ -50,6 +53,10 @@ struct Histogram {
   std::vector<double> edges;
   std::vector<std::int64_t> counts;
   int decimals = 0;  // of the edges as written
+  std::vector<std::string> edgeTexts;  // the edges as written (dates); empty: numbers with `decimals`
+  std::string edgeText(std::size_t i) const {
+    return i < edgeTexts.size() ? edgeTexts[i] : FormatNumber(edges[i], decimals);
+  }
 };
 
 // A grid of counts (rows by columns), darker where the count is higher: where
@@ -83,8 +90,5 @@ class DocumentWriter {
   virtual std::string error() const { return {}; }
 };
 
-// "1,234" style figures are left to the caller; these write numbers plainly,
-// with `decimals` places (trailing zeros kept).
-std::string FormatNumber(double value, int decimals);
 
 }  // namespace quendra::reports::render

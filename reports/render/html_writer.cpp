@@ -181,13 +181,13 @@ void HtmlWriter::histogram(const Histogram& hg) {
   for (std::size_t t : ticks)
     h += "<text x=\"" + FormatNumber(left + barW * static_cast<double>(t), 1) + "\" y=\"" +
          std::to_string(height + bottom) + "\" text-anchor=\"middle\">" +
-         HtmlText(FormatNumber(hg.edges[t], hg.decimals)) + "</text>";
+         HtmlText(hg.edgeText(t)) + "</text>";
   h += "</svg>";
   Table t;
   t.header = {"From", "To (not included)", "Count"};
   for (std::size_t i = 0; i < n; ++i)
-    t.rows.push_back({{FormatNumber(hg.edges[i], hg.decimals), true},
-                      {FormatNumber(hg.edges[i + 1], hg.decimals), true},
+    t.rows.push_back({{hg.edgeText(i), true},
+                      {hg.edgeText(i + 1), true},
                       {std::to_string(hg.counts[i]), true}});
   TableHtml(h, t);
   h += "</figure>\n";

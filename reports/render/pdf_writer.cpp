@@ -313,7 +313,7 @@ struct PdfWriter::Impl {
                       text(left - 4 - width(top_), top + 9, top_);
                       const std::size_t n = hg.counts.size();
                       for (std::size_t t : {std::size_t{0}, n / 2, n}) {
-                        const std::string s = FormatNumber(hg.edges[t], hg.decimals);
+                        const std::string s = hg.edgeText(t);
                         text(left + barW * static_cast<double>(t) - width(s) / 2, top + chartH + 12, s);
                       }
                     }});
@@ -321,8 +321,8 @@ struct PdfWriter::Impl {
     t.compact = true;
     t.header = {"From", "To (not included)", "Count"};
     for (std::size_t i = 0; i < n; ++i)
-      t.rows.push_back({{FormatNumber(hg.edges[i], hg.decimals), true},
-                        {FormatNumber(hg.edges[i + 1], hg.decimals), true},
+      t.rows.push_back({{hg.edgeText(i), true},
+                        {hg.edgeText(i + 1), true},
                         {std::to_string(hg.counts[i]), true}});
     rowsOfTable(t, rows);
   }

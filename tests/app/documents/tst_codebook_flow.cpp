@@ -74,6 +74,23 @@ class TestCodebookFlow : public QObject {
       for (const QString& name : names)
         if (line.startsWith(name + QStringLiteral(" -"))) titles << name;
     QCOMPARE(titles, names);
+
+    // Saved as a web page, the codebook links every field in data file order.
+    EditorWindow& window = *editors.back();
+    QVERIFY(window.hasDocumentMaker());
+    QString opened;
+    window.openDocument = [&opened](const QString& file) { opened = file; };
+    const QString page = dir.filePath(QStringLiteral("codebook.html"));
+    QVERIFY(window.saveDocument(quendra::reports::render::DocumentFormat::Html, page));
+    QCOMPARE(opened, page);
+    QFile file(page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    qsizetype at = 0;
+    for (int i = 0; i < names.size(); ++i) {
+      at = html.indexOf(QStringLiteral("<h3 id=\"field-%1\">%2").arg(i + 1).arg(names[i]), at);
+      QVERIFY2(at > 0, qPrintable(names[i]));
+    }
   }
 };
 
