@@ -12,6 +12,7 @@
 #include "checks/def_var_source.h"
 #include "core/audit/audit_tool_run.h"
 #include "core/error.h"
+#include "core/rec/field_places.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
@@ -315,7 +316,14 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
       ~ProgressEnd() { ui.progressEnd(); }
     } progressEnd{ui};
     const std::size_t count = a->FieldList.size();
-    for (long long i = 1; core::ReadNextRecord(*a, *in); ++i) {
+    // Each record's values go into the fields' existing strings, read in place.
+    const std::vector<core::FieldPlace> places = core::FieldPlaces(*a);
+    std::string scratch;
+    for (long long i = 1; in->Current() < a->NumRecords; ++i) {
+      const char* record = in->Next();
+      if (!record) break;
+      a->CurRecDeleted = core::FieldsFromRecordInPlace(*a, places, record, scratch);
+      a->CurRecord = in->Current();
       if (core::IsProgressStep(total, i))
         ui.progressStep(i, Format(GetText(23516), {std::to_string(i), std::to_string(total)}));
       a->CurRecModified = false;

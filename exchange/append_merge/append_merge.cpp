@@ -16,10 +16,10 @@
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/rec/datafile.h"
+#include "core/rec/field_places.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_by_number.h"
 #include "core/rec/rec_reader.h"
-#include "core/crypto/crypto.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
@@ -115,58 +115,8 @@ std::string ConvertDate(const std::string& value, int fromType, int toType) {
   return core::DateValueToText(toType, day);
 }
 
-// Where a field's characters lie in the record bytes. A value within one
-// line that needs no decrypting is read there without a copy.
-struct ValuePlace {
-  std::uint32_t start = 0, length = 0;  // in the data characters
-  std::uint32_t offset = 0;             // in the record bytes, when inPlace
-  bool inPlace = false;
-  bool decrypt = false;
-};
-
-std::vector<ValuePlace> PlacesOf(const core::TDatafileInfo& df) {
-  std::vector<ValuePlace> places;
-  std::uint32_t pos = 0;
-  for (const auto& f : df.FieldList) {
-    ValuePlace p;
-    if (f->Felttype != core::ftQuestion) {
-      p.start = pos;
-      p.length = f->FLength;
-      p.offset = pos + 3 * (pos / core::kRecLineLength);
-      p.inPlace = f->FLength == 0 || pos / core::kRecLineLength == (pos + f->FLength - 1) / core::kRecLineLength;
-      p.decrypt = f->Felttype == core::ftCrypt && !df.Key.empty();
-      pos += f->FLength;
-    }
-    places.push_back(p);
-  }
-  return places;
-}
-
-inline bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimmedView(const char* b, const char* e) {
-  while (b < e && Blank(*b)) ++b;
-  while (e > b && Blank(e[-1])) --e;
-  return {b, static_cast<std::size_t>(e - b)};
-}
-
-// The value of a field in the record bytes as reading the record gives it
-// (trimmed, decrypted): a view into the record, or into `scratch`.
-std::string_view FieldValue(const core::TDatafileInfo& df, const ValuePlace& p, const char* record,
-                            std::string& scratch) {
-  if (p.inPlace && !p.decrypt) return TrimmedView(record + p.offset, record + p.offset + p.length);
-  scratch.clear();
-  for (std::uint32_t i = p.start, end = p.start + p.length; i < end;) {
-    const std::uint32_t lineEnd = (i / core::kRecLineLength + 1) * core::kRecLineLength;
-    const std::uint32_t take = std::min(end, lineEnd) - i;
-    scratch.append(record + i + 3 * (i / core::kRecLineLength), take);
-    i += take;
-  }
-  std::string_view t = TrimmedView(scratch.data(), scratch.data() + scratch.size());
-  scratch = std::string(t);
-  if (p.decrypt) scratch = core::DecryptText(scratch, df.Key.str());
-  return scratch;
-}
+using core::FieldPlace;
+using core::FieldValue;
 
 bool Digits(std::string_view t) {
   if (t.empty()) return false;
@@ -310,7 +260,7 @@ class AppendMergeRun {
   // merge: by field, the values that could not stand in C's field
   std::map<std::string, std::int32_t> unfit_;
   bool cancelArmed_ = true;
-  std::vector<ValuePlace> placesA_, placesB_;
+  std::vector<FieldPlace> placesA_, placesB_;
   std::string scratch_, data_, record_;
 };
 
@@ -468,7 +418,7 @@ void AppendMergeRun::BuildKeys(core::TDatafileInfo& df, const std::vector<int>& 
                                std::vector<bool>& deleted, FixedKeyIndex& index) {
   keys.assign(static_cast<std::size_t>(df.NumRecords) * keyLength_, '\0');
   deleted.assign(static_cast<std::size_t>(df.NumRecords), false);
-  const std::vector<ValuePlace> places = PlacesOf(df);
+  const std::vector<FieldPlace> places = core::FieldPlaces(df);
   auto in = core::RecReader::Open(df);
   if (!in) Fail(core::Format(core::GetText(20108), {df.RecFileName}));
   while (in->Current() < df.NumRecords) {
@@ -655,8 +605,8 @@ void AppendMergeRun::DoMerge(core::RecWriter& out) {
   // Most records are made straight from the bytes of A and B; a record with a
   // value that needs converting goes through the fields (FieldsFromRecord,
   // the rules below, WriteNextRecord).
-  placesA_ = PlacesOf(*a_);
-  placesB_ = PlacesOf(*b_);
+  placesA_ = core::FieldPlaces(*a_);
+  placesB_ = core::FieldPlaces(*b_);
   const std::vector<Take> withPartner = PlanTakes(true, false), alone = PlanTakes(false, false),
                           onlyInB = PlanTakes(false, true);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "core/text/texts.h"
@@ -18,8 +19,15 @@ namespace {
 // Plain ASCII within `maxBytes`: stored as it stands in every format.
 bool IsShortAscii(const std::string& v, std::size_t maxBytes) {
   if (v.size() > maxBytes) return false;
-  for (char c : v)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time: any high bit is a letter beyond ASCII.
+  std::size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, v.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < v.size(); ++i)
+    if (static_cast<unsigned char>(v[i]) >= 0x80) return false;
   return true;
 }
 
@@ -67,11 +75,13 @@ ssize_t WriteBytes(const void* data, size_t len, void* ctx) {
 }
 
 // Throws the write failure kept in the sink, or ReadStat's error.
-void Check(const ReadStatWriter::Sink& sink, readstat_error_t e, NativeFormat format) {
+[[noreturn]] void Fail(const ReadStatWriter::Sink& sink, readstat_error_t e, NativeFormat format) {
   if (!sink.error.empty()) throw ExportError(0, sink.error);
-  if (e != READSTAT_OK)
-    throw ExportError(0, core::Format("The %s file could not be written: %s",
-                                      {std::string(FormatName(format)), std::string(readstat_error_message(e))}));
+  throw ExportError(0, core::Format("The %s file could not be written: %s",
+                                    {std::string(FormatName(format)), std::string(readstat_error_message(e))}));
+}
+inline void Check(const ReadStatWriter::Sink& sink, readstat_error_t e, NativeFormat format) {
+  if (e != READSTAT_OK || !sink.error.empty()) Fail(sink, e, format);
 }
 
 }  // namespace
