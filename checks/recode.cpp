@@ -222,6 +222,81 @@ class RecodeRun {
   std::unordered_map<const TCheckCmd*, std::unique_ptr<expr::CompiledExpression>> compiled_;
 };
 
+// The bytes WriteNextRecord writes for the values `texts` in the fields of
+// `df`, built in `out` without a string a value; false for a file with an
+// encrypted field (its values are written by WriteNextRecord).
+bool RecordBytesInPlace(const core::TDatafileInfo& df, const std::vector<std::unique_ptr<core::TeField>>& texts,
+                        bool deleted, std::string& data, std::string& out) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  // As Padded: cut to the width, or padded on the left (right-aligned) or right.
+  auto put = [&](std::string_view v, std::size_t width, bool right) {
+    if (v.size() >= width) {
+      data.append(v.substr(0, width));
+      return;
+    }
+    if (right) data.append(width - v.size(), ' ');
+    data.append(v);
+    if (!right) data.append(width - v.size(), ' ');
+  };
+  data.clear();
+  for (std::size_t k = 0; k < df.FieldList.size(); ++k) {
+    const core::TeField& f = *df.FieldList[k];
+    if (f.Felttype == core::ftQuestion) continue;
+    if (f.Felttype == core::ftCrypt) return false;
+    const std::string& value = texts[k]->FFieldText;
+    const std::size_t width = f.FLength;
+    if (width == 0) continue;
+    if (f.Felttype != core::ftInteger && f.Felttype != core::ftFloat) {
+      put(value, width, false);
+      continue;
+    }
+    std::string_view t = value;
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    if (t.empty()) {
+      data.append(width, ' ');
+    } else if (f.Felttype == core::ftFloat) {
+      const std::size_t from = data.size();
+      put(t, width, true);
+      for (std::size_t i = from; i < data.size(); ++i)
+        if (data[i] == ',') data[i] = '.';
+    } else {
+      // A whole number is written plainly: no plus sign, no leading zeros.
+      const bool sign = t[0] == '+' || t[0] == '-';
+      std::string_view digits = t.substr(sign ? 1 : 0);
+      bool whole = !digits.empty();
+      for (char c : digits) whole = whole && c >= '0' && c <= '9';
+      if (!whole) {
+        put(t, width, true);
+        continue;
+      }
+      const std::size_t nz = digits.find_first_not_of('0');
+      const bool negative = t[0] == '-' && nz != std::string_view::npos;
+      digits = nz == std::string_view::npos ? std::string_view("0") : digits.substr(nz);
+      const std::size_t size = digits.size() + (negative ? 1 : 0);
+      if (size >= width) {
+        // Cut to the width from the left, as Padded cuts.
+        if (negative) data += '-';
+        data.append(digits.substr(0, width - (negative ? 1 : 0)));
+      } else {
+        data.append(width - size, ' ');
+        if (negative) data += '-';
+        data.append(digits);
+      }
+    }
+  }
+  out.clear();
+  std::size_t pos = 0;
+  do {
+    const std::size_t take = std::min<std::size_t>(core::kRecLineLength, data.size() - pos);
+    out.append(data, pos, take);
+    pos += take;
+    out += (pos >= data.size() && deleted) ? '?' : '!';
+    out += "\r\n";
+  } while (pos < data.size());
+  return true;
+}
+
 std::string NotesText(const core::TDatafileInfo& df, const CommandList& commands, long long changed) {
   std::vector<std::string> lines;
   lines.push_back(Format(GetText(23526), {std::to_string(changed)}));
@@ -246,7 +321,8 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
   }
   auto a = core::OpenToolDataFile(ui, rec, true);
   if (!a) return result;
-  core::audit::AuditToolRun audit(ui, rec, "recode", "with " + fs::path(commands).filename().string());
+  core::audit::AuditToolRun audit(ui, rec, "recode",
+                                  "with " + fs::path(commands).filename().string());
   if (!audit.ready()) return result;
   if (a->NumRecords == 0) {
     core::ErrorMsg(ui, Format(GetText(22334), {rec}));
@@ -318,7 +394,7 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
     const std::size_t count = a->FieldList.size();
     // Each record's values go into the fields' existing strings, read in place.
     const std::vector<core::FieldPlace> places = core::FieldPlaces(*a);
-    std::string scratch;
+    std::string scratch, data, bytes;
     for (long long i = 1; in->Current() < a->NumRecords; ++i) {
       const char* record = in->Next();
       if (!record) break;
@@ -330,10 +406,17 @@ RecodeResult RecodeDataFile(core::Interaction& ui, const RecodeRequest& request)
       run.exitRequest = false;
       if (!run.Exec(recodeCmds.get())) return result;
       if (a->CurRecModified) ++result.changed;
-      for (std::size_t k = 0; k < count; ++k)
-        if (a->FieldList[k]->Felttype != core::ftQuestion) b->FieldList[k]->FFieldText = a->FieldList[k]->FFieldText;
-      b->CurRecDeleted = a->CurRecDeleted;
-      core::WriteNextRecord(*b, *out);
+      if (RecordBytesInPlace(*b, a->FieldList, a->CurRecDeleted, data, bytes)) {
+        out->Write(bytes);
+        ++b->NumRecords;
+        b->CurRecModified = false;
+        if (b->IdNumField >= 0) ++b->NextIDNumber;
+      } else {
+        for (std::size_t k = 0; k < count; ++k)
+          if (a->FieldList[k]->Felttype != core::ftQuestion) b->FieldList[k]->FFieldText = a->FieldList[k]->FFieldText;
+        b->CurRecDeleted = a->CurRecDeleted;
+        core::WriteNextRecord(*b, *out);
+      }
       if (run.cancel || ui.cancelRequested()) {
         if (core::ConfirmDlg(ui, GetText(23518), core::mbYes | core::mbNo) == core::mbYes) {
           result.status = RecodeStatus::Cancelled;

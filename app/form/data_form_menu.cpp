@@ -95,7 +95,8 @@ DataFormMenus BuildDataFormMenus(FormAccess& form, entry::FormMode mode) {
   item(m.gotoMenu, 3438, nullptr, QKeySequence(Qt::CTRL | Qt::Key_F));
   item(m.gotoMenu, 3439, nullptr, QKeySequence(Qt::Key_F3));
   m.gotoMenu->addSeparator();
-  item(m.gotoMenu, 24020, [&form] { ShowRecordHistory(form); }, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+  item(m.gotoMenu, 24020, [&form] { ShowRecordHistory(form); },
+       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
 
   m.filter = NewMenu(form, 3460);
   item(m.filter, 3462, [&s] { s.defineFilter(); });
@@ -114,7 +115,8 @@ DataFormMenus BuildDataFormMenus(FormAccess& form, entry::FormMode mode) {
 
   if (!entry) {
     // No records behind a preview or the check editor's canvas.
-    for (int n : {3422, 3424, 3426, 3428, 3430, 3432, 3437, 3438, 3439, 24020}) m.actions.value(n)->setEnabled(false);
+    for (int n : {3422, 3424, 3426, 3428, 3430, 3432, 3437, 3438, 3439, 24020})
+      m.actions.value(n)->setEnabled(false);
   }
   return m;
 }

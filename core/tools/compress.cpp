@@ -1,10 +1,10 @@
-#include "core/audit/audit_tool_run.h"
 #include "core/tools/compress.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/crypto/crypto.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
@@ -45,7 +45,8 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec, const N
   }
   auto df = OpenToolDataFile(ui, rec, true);
   if (!df) return result;
-  audit::AuditToolRun audit(ui, rec, "compress", namedWidths ? "keep widths named in the check file" : "");
+  audit::AuditToolRun audit(ui, rec, "compress",
+                            namedWidths ? "keep widths named in the check file" : "");
   if (!audit.ready()) return result;
   if (df->NumRecords == 0) {
     ErrorMsg(ui, Format(GetText(22334), {rec}));

@@ -1,9 +1,9 @@
-#include "core/audit/audit_tool_run.h"
 #include "core/tools/rename_fields.h"
 
 #include <fstream>
 #include <iterator>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
@@ -84,7 +84,8 @@ RenameResult RenameFields(Interaction& ui, const RenameRequest& request) {
   auto df = OpenToolDataFile(ui, rec, false);
   if (!df) return result;
   std::string renamed;
-  for (const auto& [oldName, newName] : request.renames) renamed += (renamed.empty() ? "" : " ") + oldName + "=" + newName;
+  for (const auto& [oldName, newName] : request.renames)
+    renamed += (renamed.empty() ? "" : " ") + oldName + "=" + newName;
   audit::AuditToolRun audit(ui, rec, "rename-fields", renamed);
   if (!audit.ready()) return result;
 

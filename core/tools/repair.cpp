@@ -1,4 +1,3 @@
-#include "core/audit/audit_tool_run.h"
 #include "core/tools/repair.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
@@ -223,7 +223,8 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
   }
   if (!CheckFileCanOpen(ui, rec)) return result;
   // The new file carries on the damaged file's audit trail, if it has one.
-  auto audit = audit::AuditToolRun::ForNewFile(ui, rec, out, "repair", "into " + fs::path(out).filename().string());
+  auto audit = audit::AuditToolRun::ForNewFile(ui, rec, out, "repair",
+                                               "into " + fs::path(out).filename().string());
   if (!audit.ready()) return result;
   auto df = NewDataFileInfo();
   if (!df) {

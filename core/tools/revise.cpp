@@ -1,4 +1,3 @@
-#include "core/audit/audit_tool_run.h"
 #include "core/tools/revise.h"
 
 #include <cctype>
@@ -9,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/audit/audit_tool_run.h"
 #include "core/crypto/crypto.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"

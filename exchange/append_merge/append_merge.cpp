@@ -753,7 +753,8 @@ AppendMergeResult AppendMergeRun::Run() {
   c_->FileLabel = core::Trim(label).substr(0, core::kMaxFileLabelLength);
 
   // Replacing a data file that keeps an audit trail is a run on it.
-  core::audit::AuditToolRun audit(ui_, r_.fileC, r_.merge ? "merge" : "append", r_.fileA + " " + r_.fileB);
+  core::audit::AuditToolRun audit(ui_, r_.fileC, r_.merge ? "merge" : "append",
+                                  r_.fileA + " " + r_.fileB);
   if (!audit.ready()) return result;
   core::DurableReplace swap(r_.fileC);
   c_->RecFileName = swap.WorkPath();
