@@ -18,8 +18,8 @@
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_stream.h"
 #include "core/text/texts.h"
-#include "entry/entry_session.h"
 #include "core/tools/pack.h"
+#include "entry/entry_session.h"
 #include "entry/field_rules.h"
 #include "entry/record_history.h"
 #include "entry/run_flags.h"
@@ -242,7 +242,8 @@ TEST_F(RecordAuditTest, HistoryOfARecordLeavesOutUnsavedChangesAndStartsAfterAPa
   df.reset();
   ui.answers = {core::mbOK, core::mbOK};
   ASSERT_EQ(core::PackDataFile(ui, rec.string()).status, core::ToolStatus::Done);
-  EXPECT_TRUE(ReadRecordHistory(rec.string(), 1).rows.empty()) << "numbers before a pack meant other records";
+  EXPECT_TRUE(ReadRecordHistory(rec.string(), 1).rows.empty())
+      << "numbers before a pack meant other records";
 }
 
 TEST_F(RecordAuditTest, FileWithoutTrailIsLeftAlone) {
