@@ -9,6 +9,7 @@
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
 #include "core/rec/rec_sample.h"
+#include "core/rec/rec_writer.h"
 #include "core/rec/rec_support.h"
 #include "core/text/texts.h"
 #include "core/tools/tools_kill_support.h"
@@ -202,6 +203,40 @@ TEST(RecodeCrash, KilledAtRandomMomentsLeavesOriginalOrCompleteFile) {
   EXPECT_EQ(report.kept + report.replaced, 20);
   std::cout << "  kept " << report.kept << ", replaced " << report.replaced << " (a run takes " << took.count()
             << " us)\n";
+}
+
+// Every value is written back as the record writer writes it, whether the
+// commands changed it or not: whole numbers plainly, "," in a float as ".",
+// texts as read (trimmed) and left-aligned; a deleted record keeps its mark.
+TEST(RecodeValues, UntouchedValuesAreWrittenInTheirStoredForm) {
+  ScratchDir dir;
+  const std::string rec = dir.file("forms.rec"), cmd = dir.file("forms.chk");
+  {
+    ScriptedInteraction ui;
+    auto df = core::NewDataFileInfo();
+    df->RecFileName = rec;
+    df->FieldList.push_back(testing::MakeField("N", core::ftInteger, 4, "N"));
+    df->FieldList.push_back(testing::MakeField("W", core::ftFloat, 5, "W", 1));
+    df->FieldList.push_back(testing::MakeField("T", core::ftText, 6, "T"));
+    ASSERT_EQ(core::CreateDataFile(ui, *df), core::CreateResult::Created);
+    auto out = core::RecWriter::Append(*df);
+    ASSERT_TRUE(out);
+    // N (4), W (5), T (6) as typed by hand.
+    out->Write("  +5" "  1,5" "  x   " "!\r\n"
+               "-007" " -0.5" "ab    " "?\r\n"
+               "  -0" "     " "      " "!\r\n"
+               "0012" "  ,7 " " y y  " "!\r\n");
+    out->Close();
+  }
+  const std::string header = ReadBytes(rec).substr(0, ReadBytes(rec).find("  +5"));
+  WriteBytes(cmd, "RECODEBLOCK\r\n  * nothing\r\nEND\r\n");
+  AgreeingInteraction ui;
+  ASSERT_EQ(RecodeDataFile(ui, {rec, cmd}).status, RecodeStatus::Recoded);
+  EXPECT_EQ(ReadBytes(rec), header +
+                                "   5" "  1.5" "x     " "!\r\n"
+                                "  -7" " -0.5" "ab    " "?\r\n"
+                                "   0" "     " "      " "!\r\n"
+                                "  12" "   .7" "y y   " "!\r\n");
 }
 
 }  // namespace
