@@ -2,10 +2,12 @@
 // (double data entry) and prints the report of every difference.
 
 #include "cli/command.h"
+#include "cli/document_output.h"
 #include "cli/options.h"
 #include "cli/report_output.h"
 #include "cli/terminal_interaction.h"
 #include "reports/validate.h"
+#include "reports/validate_document.h"
 
 namespace quendra::cli {
 namespace {
@@ -14,9 +16,12 @@ int RunValidate(const std::vector<std::string>& args) {
   ParsedArgs p = ParseArgs(args,
                            {"--ignore-text", "--ignore-case", "--keep-deleted", "--type-differences",
                             "--ignore-missing-in-2"},
-                           {"--key"});
+                           {"--key", kHtmlOption, kPdfOption});
   if (!p.error.empty()) return UsageError("validate", p.error);
   if (p.positional.size() != 2) return UsageError("validate", "give two data files");
+  std::string usage;
+  const std::optional<DocumentTarget> document = DocumentTargetOf(p, usage);
+  if (!usage.empty()) return UsageError("validate", usage);
   reports::ValidateOptions o;
   o.ignoreDeleted = !p.has("--keep-deleted");
   o.ignoreText = p.has("--ignore-text");
@@ -36,6 +41,14 @@ int RunValidate(const std::vector<std::string>& args) {
   TerminalInteraction ui;
   auto session = reports::ValidateSession::Open(ui, p.positional[0], p.positional[1]);
   if (!session) return kExitFailure;
+  if (document) {
+    reports::ValidateResult r;
+    const int written = WriteDocument("validate", *document, [&](reports::render::DocumentWriter& out) {
+      return reports::MakeValidationDocument(ui, *session, o, out, &r);
+    });
+    if (written != kExitDone) return written;
+    return r.differ() ? kExitFindings : kExitDone;
+  }
   StdoutReport report;
   reports::ValidateResult r = reports::ValidateDuplicateFiles(ui, *session, o, report);
   report.flush();
@@ -44,7 +57,7 @@ int RunValidate(const std::vector<std::string>& args) {
 }
 
 REGISTER_COMMAND(Command{
-    "validate", "validate REC1 REC2 [--key F]...",
+    "validate", "validate REC1 REC2 [--key F]... [--html FILE | --pdf FILE]",
     "compare two data files keyed twice (double entry) and report every difference",
     "  REC1, REC2              the first and the second data file (same questionnaire)\n"
     "  --key F                 pair records by the field F (up to three --key options);\n"
@@ -54,6 +67,8 @@ REGISTER_COMMAND(Command{
     "  --keep-deleted          compare deleted records too (default: they take no part)\n"
     "  --type-differences      list fields whose types differ between the files\n"
     "  --ignore-missing-in-2   do not report records of REC1 that REC2 lacks\n"
+    QUENDRA_DOCUMENT_HELP
+    "                     (with a chart of differences per field and a map of where they lie)\n"
     "Exit status: 0 the files agree, 1 they differ, 2 failure (including a duplicate key).\n"
     "Encrypted fields need --password-stdin (one password a line, REC1's first).\n",
     RunValidate});

@@ -217,8 +217,9 @@ class RecordSet {
 // summary comes before the differences, reading only those records again.
 class Validator {
  public:
-  Validator(core::Interaction& ui, ValidateSession& s, const ValidateOptions& o, ReportSink& out)
-      : ui_(ui), opt_(o), out_(out), df_{&s.file(0), &s.file(1)}, report_{RecordSet(s.file(0).NumRecords), RecordSet(s.file(1).NumRecords)} {}
+  Validator(core::Interaction& ui, ValidateSession& s, const ValidateOptions& o, ReportSink& out,
+            ValidateObserver* observer)
+      : ui_(ui), opt_(o), out_(out), observer_(observer), df_{&s.file(0), &s.file(1)}, report_{RecordSet(s.file(0).NumRecords), RecordSet(s.file(1).NumRecords)} {}
 
   ValidateResult run();
 
@@ -273,6 +274,7 @@ class Validator {
   core::Interaction& ui_;
   const ValidateOptions& opt_;
   ReportSink& out_;
+  ValidateObserver* observer_;
   TDatafileInfo* df_[2];
   std::vector<FieldSlice> slices_[2];
   std::vector<CommonField> common_;
@@ -282,7 +284,16 @@ class Validator {
   std::vector<std::string> keyNames_;
   std::unique_ptr<KeyTable> tables_[2];
   RecordSet report_[2];  // records of each file with something to report
-  std::string v1_, v2_, key_, line_, left_, right_;
+  std::string v1_, v2_, key_, line_, left_, right_, keyText_;
+  // The key fields' values of `record` joined by ", ", for the observer.
+  std::string_view keyText(int which, const char* record) {
+    keyText_.clear();
+    for (std::size_t k = 0; k < keys_[which].size(); ++k) {
+      if (k) keyText_ += ", ";
+      keyText_ += view(which, keyPlaces_[which][k], record, key_);
+    }
+    return keyText_;
+  }
   ValidateResult result_;
   bool reported_ = false;
   bool cancelled_ = false;
@@ -510,8 +521,10 @@ void Validator::countPair(const char* r1, std::int32_t n1, const char* r2) {
   if (sameLayout_ && std::memcmp(r1, r2, df_[0]->RecLength - 3) == 0) return;
   std::int64_t differences = 0;
   for (std::size_t c = 0; c < common_.size(); ++c)
-    if (!SameValue(view(0, places_[0][c], r1, v1_), view(1, places_[1][c], r2, v2_), opt_.ignoreCase))
+    if (!SameValue(view(0, places_[0][c], r1, v1_), view(1, places_[1][c], r2, v2_), opt_.ignoreCase)) {
       ++differences;
+      if (observer_) observer_->differs(n1, c);
+    }
   if (differences == 0) return;
   ++result_.recordsWithDifferences;
   result_.fieldDifferences += differences;
@@ -661,6 +674,11 @@ void Validator::writePair(const char* r1, std::int32_t n1, const char* r2, std::
         for (std::size_t i = from; i < text->size(); ++i) (*text)[i] = Upper((*text)[i]);
     }
     emitColumns(left_, right_);
+    if (observer_) {
+      const std::string_view key = keyText(0, r1);
+      const std::size_t cut = 2 + name.size() + 3;
+      observer_->difference(n1, n2, key, c, std::string_view(left_).substr(cut), std::string_view(right_).substr(cut));
+    }
   }
   if (!first) emit(kDashLine);
 }
@@ -674,6 +692,7 @@ void Validator::writeMissingIn2(const char* r1, std::int32_t n1) {
   }
   emitColumns("Record not found in data file 2", "Record not found");
   emit(kDashLine);
+  if (observer_) observer_->unpaired(1, n1, keyText(0, r1));
 }
 
 void Validator::writeMissingIn1(const char* r2, std::int32_t n2) {
@@ -686,6 +705,7 @@ void Validator::writeMissingIn1(const char* r2, std::int32_t n2) {
     emitColumns("Record not found", "Record not found in data file 1");
   }
   emit(kDashLine);
+  if (observer_) observer_->unpaired(2, n2, keyText(1, r2));
 }
 
 // The second pass: the records marked in the first, in the same order.
@@ -753,6 +773,11 @@ ValidateResult Validator::run() {
   result_.status = ValidateResult::Status::Failed;
   if (!prepareFields()) return std::move(result_);
   result_.fieldsPerRecord = static_cast<int>(common_.size());
+  if (observer_) {
+    std::vector<std::string> names;
+    for (const auto& c : common_) names.push_back(c.name);
+    observer_->fields(names, keyNames_);
+  }
   maximum_ = static_cast<long long>(df_[0]->NumRecords) + df_[1]->NumRecords;
   stepEvery_ = std::clamp<long long>(maximum_ / 20, 1, 5000);
 
@@ -772,6 +797,7 @@ ValidateResult Validator::run() {
     ProgressGuard guard{ui_};
     if (!comparePairs()) return cancel();
   }
+  if (observer_) observer_->counted(result_);
   writeReport();
   if (cancelled_) return cancel();
   result_.status = ValidateResult::Status::Done;
@@ -836,8 +862,9 @@ std::vector<KeyCandidate> ValidateSession::keyCandidates() const {
 }
 
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
-                                      const ValidateOptions& options, ReportSink& report) {
-  Validator v(ui, session, options, report);
+                                      const ValidateOptions& options, ReportSink& report,
+                                      ValidateObserver* observer) {
+  Validator v(ui, session, options, report, observer);
   try {
     return v.run();
   } catch (const core::CoreError& e) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/interaction.h"
@@ -62,6 +63,28 @@ struct ValidateResult {
   bool differ() const { return missingIn1 + missingIn2 + fieldDifferences > 0; }
 };
 
+// What a picture of the validation needs besides the text, told as it is
+// found: the first pass tells each difference by record and field, then the
+// counts; the second pass tells each difference with its values (in the
+// order of the text report). Nothing is kept for it.
+class ValidateObserver {
+ public:
+  virtual ~ValidateObserver() = default;
+  // The common fields compared, in data file order, and the key fields' names.
+  virtual void fields(const std::vector<std::string>& names, const std::vector<std::string>& keys) = 0;
+  // First pass: field `field` (an index into the names) of record `record1`
+  // of file 1 differs from its partner.
+  virtual void differs(std::int32_t record1, std::size_t field) = 0;
+  // Between the passes: the counts, which the text report summarises.
+  virtual void counted(const ValidateResult& result) = 0;
+  // Second pass: the values of a difference (trimmed, upper-cased when case
+  // is ignored); `key` the key fields' values joined by ", " (empty without keys).
+  virtual void difference(std::int32_t record1, std::int32_t record2, std::string_view key, std::size_t field,
+                          std::string_view value1, std::string_view value2) = 0;
+  // Second pass: a record of file `which` (1 or 2) without a partner.
+  virtual void unpaired(int which, std::int32_t record, std::string_view key) = 0;
+};
+
 // Compares the pair. Failed (after a message) for a key field that is not a
 // common field, more than three keys, no common field, a duplicate key in
 // either file, or a read error; Cancelled when the user stops it at a
@@ -74,7 +97,8 @@ struct ValidateResult {
 // a cancel before the report starts writes nothing; one during the writing
 // leaves the lines written so far.
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
-                                      const ValidateOptions& options, ReportSink& report);
+                                      const ValidateOptions& options, ReportSink& report,
+                                      ValidateObserver* observer = nullptr);
 // The same with the report collected in `lines` (empty unless Done).
 ValidateResult ValidateDuplicateFiles(core::Interaction& ui, ValidateSession& session,
                                       const ValidateOptions& options);

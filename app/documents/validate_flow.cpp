@@ -1,5 +1,6 @@
 #include "app/documents/validate_flow.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "app/common/qt_text.h"
@@ -10,6 +11,7 @@
 #include "core/text/texts.h"
 #include "reports/report_text.h"
 #include "reports/validate.h"
+#include "reports/validate_document.h"
 
 namespace quendra::app {
 
@@ -67,9 +69,20 @@ bool ValidateCommand(DocFlowContext& context) {
   if (!session) return false;
   TValDupForm options(ui, *session, context.parent);
   if (!context.run(options)) return false;
-  const reports::ValidateResult result = reports::ValidateDuplicateFiles(ui, *session, options.options());
+  const reports::ValidateOptions chosen = options.options();
+  const reports::ValidateResult result = reports::ValidateDuplicateFiles(ui, *session, chosen);
   if (result.status != reports::ValidateResult::Status::Done) return false;
-  ShowDocReport(context, QStringLiteral("Validation report"), reports::JoinLines(result.lines));
+  session.reset();
+  // Saved as a document, the two files are compared again with the same options.
+  const std::string file1 = PathFromQt(first), file2 = PathFromQt(second);
+  const QFileInfo info(first);
+  ShowDocReport(
+      context, QStringLiteral("Validation report"), reports::JoinLines(result.lines),
+      [file1, file2, chosen](core::Interaction& ui, reports::render::DocumentWriter& out) {
+        auto again = reports::ValidateSession::Open(ui, file1, file2);
+        return again && reports::MakeValidationDocument(ui, *again, chosen, out);
+      },
+      info.dir().filePath(info.completeBaseName() + QStringLiteral("-validation")));
   return true;
 }
 

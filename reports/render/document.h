@@ -40,6 +40,7 @@ struct Table {
 // Horizontal bars, one per value: its label and how many.
 struct BarChart {
   std::string title;
+  std::string labelName = "Value";  // heads the column of labels in the chart's table
   std::string valueName = "Count";
   std::vector<std::string> labels;
   std::vector<double> values;

@@ -143,7 +143,7 @@ void HtmlWriter::barChart(const BarChart& c) {
   }
   h += "</svg>";
   Table t;
-  t.header = {"Value", c.valueName};
+  t.header = {c.labelName, c.valueName};
   if (c.percent) t.header.push_back("%");
   for (std::size_t i = 0; i < n; ++i) {
     std::vector<Cell> r{{c.labels[i]}, {Number(c.values[i]), true}};

@@ -105,6 +105,19 @@ class TestValidate : public QObject {
     QVERIFY(r.contains("Fields used as index keys:\r\n  ID\r\n"));
     QVERIFY(r.contains("Records missing in data file 1:           1"));
     QCOMPARE(h.editors.back()->kind(), EditorKind::Documentation);
+
+    // The same comparison as a PDF, opened when written.
+    EditorWindow& window = *h.editors.back();
+    QVERIFY(window.hasDocumentMaker());
+    QString opened;
+    window.openDocument = [&opened](const QString& file) { opened = file; };
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("validation.pdf"));
+    QVERIFY(window.saveDocument(quendra::reports::render::DocumentFormat::Pdf, target));
+    QCOMPARE(opened, target);
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF-"));
   }
 
   // The mark of a field that is a key in both files must show whatever the
