@@ -77,10 +77,10 @@ bool RepairCommand(DocFlowContext& context) {
     if (core::ConfirmDlg(*context.ui, core::Format(core::GetText(20197), {damaged}),
                          core::mbYes | core::mbNo) != core::mbYes)
       return false;
-    const QString filter = QStringLiteral("%1 (*.qes *.QES *.rec *.REC)").arg(Tr(20201));
+    const QString filter = QStringLiteral("%1 (*.qes *.QES *.rec *.REC)").arg(Tr(20199));
     const QString from = context.askOpenFile
-                             ? context.askOpenFile(Tr(20201), source.absolutePath(), filter)
-                             : QFileDialog::getOpenFileName(context.parent, Tr(20201), source.absolutePath(), filter);
+                             ? context.askOpenFile(Tr(20199), source.absolutePath(), filter)
+                             : QFileDialog::getOpenFileName(context.parent, Tr(20199), source.absolutePath(), filter);
     if (from.isEmpty()) return false;
     // Measured with the data form's font, as making the data file would.
     QFont font(QStringLiteral("Courier New"), 10);

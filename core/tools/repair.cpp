@@ -124,7 +124,7 @@ std::optional<DonorHeader> DonorFromDataFile(Interaction& ui, const std::string&
   donor.df->RecFileName = name;
   if (!OpenDataFileLayout(ui, *donor.df)) return std::nullopt;
   if (DamagePlace bad = FindHeaderDamage(*donor.df->DataStream, donor.df->Offset)) {
-    ErrorMsg(ui, DamagePlaceText(bad) + "\r\r" + Format(GetText(20204), {name}));
+    ErrorMsg(ui, DamagePlaceText(bad) + "\r\r" + Format(GetText(20195), {name}));
     return std::nullopt;
   }
   std::optional<std::string> head = ReadHead(*donor.df->DataStream, donor.df->Offset);
