@@ -9,7 +9,9 @@ namespace quendra::core {
 
 namespace {
 
-inline bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+inline bool Blank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string_view Trimmed(const char* b, const char* e) {
   while (b < e && Blank(*b)) ++b;
@@ -28,7 +30,8 @@ std::vector<FieldPlace> FieldPlaces(const TDatafileInfo& df) {
       p.start = pos;
       p.length = f->FLength;
       p.offset = pos + 3 * (pos / kRecLineLength);
-      p.inPlace = f->FLength == 0 || pos / kRecLineLength == (pos + f->FLength - 1) / kRecLineLength;
+      p.inPlace =
+          f->FLength == 0 || pos / kRecLineLength == (pos + f->FLength - 1) / kRecLineLength;
       p.decrypt = f->Felttype == ftCrypt && !df.Key.empty();
       pos += f->FLength;
     }
@@ -37,7 +40,8 @@ std::vector<FieldPlace> FieldPlaces(const TDatafileInfo& df) {
   return places;
 }
 
-std::string_view FieldValue(const TDatafileInfo& df, const FieldPlace& p, const char* record, std::string& scratch) {
+std::string_view FieldValue(const TDatafileInfo& df, const FieldPlace& p, const char* record,
+                            std::string& scratch) {
   if (p.inPlace && !p.decrypt) return Trimmed(record + p.offset, record + p.offset + p.length);
   scratch.clear();
   for (std::uint32_t i = p.start, end = p.start + p.length; i < end;) {
@@ -54,8 +58,8 @@ std::string_view FieldValue(const TDatafileInfo& df, const FieldPlace& p, const 
   return scratch;
 }
 
-bool FieldsFromRecordInPlace(TDatafileInfo& df, const std::vector<FieldPlace>& places, const char* record,
-                             std::string& scratch) {
+bool FieldsFromRecordInPlace(TDatafileInfo& df, const std::vector<FieldPlace>& places,
+                             const char* record, std::string& scratch) {
   for (std::size_t i = 0; i < df.FieldList.size(); ++i) {
     TeField& f = *df.FieldList[i];
     if (f.Felttype == ftQuestion) continue;

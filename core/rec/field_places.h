@@ -28,12 +28,13 @@ std::vector<FieldPlace> FieldPlaces(const TDatafileInfo& df);
 // FieldsFromRecord gives it: trimmed of blanks and control characters, an
 // encrypted one decrypted with df.Key. A view into the record, or into
 // `scratch` for a value that runs over a line end or is decrypted.
-std::string_view FieldValue(const TDatafileInfo& df, const FieldPlace& p, const char* record, std::string& scratch);
+std::string_view FieldValue(const TDatafileInfo& df, const FieldPlace& p, const char* record,
+                            std::string& scratch);
 
 // Fills every field's FFieldText from `record` as FieldsFromRecord does, into
 // the strings' existing room (no allocation once they are warm); returns the
 // deletion mark.
-bool FieldsFromRecordInPlace(TDatafileInfo& df, const std::vector<FieldPlace>& places, const char* record,
-                             std::string& scratch);
+bool FieldsFromRecordInPlace(TDatafileInfo& df, const std::vector<FieldPlace>& places,
+                             const char* record, std::string& scratch);
 
 }  // namespace quendra::core

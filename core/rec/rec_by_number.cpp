@@ -14,7 +14,8 @@ constexpr std::int32_t kNear = 16;  // a number this far past the last one still
 }  // namespace
 
 RecordsByNumber::RecordsByNumber(const TDatafileInfo& df) : df_(df) {
-  blockRecords_ = std::max<std::int32_t>(1, static_cast<std::int32_t>(kBlockBytes / std::max(1u, df.RecLength)));
+  blockRecords_ = std::max<std::int32_t>(
+      1, static_cast<std::int32_t>(kBlockBytes / std::max(1u, df.RecLength)));
   block_.resize(static_cast<std::size_t>(blockRecords_) * df.RecLength);
 }
 
@@ -35,7 +36,8 @@ void RecordsByNumber::load(std::int32_t n, std::int32_t count) {
   count_ = 0;
   if (!df_.DataStream->ReadAt(pos, block_.data(), bytes)) {
     // The last record may lack its final CR LF.
-    if (n + count - 1 != df_.NumRecords || df_.RecLength < 3 || !df_.DataStream->ReadAt(pos, block_.data(), bytes - 2))
+    if (n + count - 1 != df_.NumRecords || df_.RecLength < 3 ||
+        !df_.DataStream->ReadAt(pos, block_.data(), bytes - 2))
       throw CoreError(20464, GetText(20464));
     block_[bytes - 2] = '\r';
     block_[bytes - 1] = '\n';

@@ -44,8 +44,10 @@ TEST(ValidatePaths, ValuesAcrossARecordLineAreComparedWhole) {
   const std::vector<FieldDef> fields = {
       {"ID", core::ftInteger, 4}, {"LONG", core::ftText, 70}, {"TAIL", core::ftText, 20}};
   Pair p;
-  WriteDataFile(p.a, fields, {{{"1", "a", "abcdefghijKLMNOP"}}, {{"2", "b", "same tail"}}, {{"3", "c", "x"}}});
-  WriteDataFile(p.b, fields, {{{"1", "a", "abcdefghijKLMNOQ"}}, {{"2", "b", "SAME TAIL"}}, {{"3", "c", "x"}}});
+  WriteDataFile(p.a, fields,
+                {{{"1", "a", "abcdefghijKLMNOP"}}, {{"2", "b", "same tail"}}, {{"3", "c", "x"}}});
+  WriteDataFile(p.b, fields,
+                {{{"1", "a", "abcdefghijKLMNOQ"}}, {{"2", "b", "SAME TAIL"}}, {{"3", "c", "x"}}});
   for (bool byKey : {false, true}) {
     ValidateOptions o;
     if (byKey) o.keyFields = {"ID"};
@@ -96,7 +98,8 @@ TEST(ValidatePaths, KeysArePairedInAnyOrder) {
     EXPECT_EQ(r.commonRecords, 4) << c.keys1[0];
     EXPECT_EQ(r.missingIn1 + r.missingIn2, 0) << c.keys1[0];
     EXPECT_EQ(r.fieldDifferences, 1) << c.keys1[0];
-    EXPECT_TRUE(Has(r.lines, Col("  N = " + rows(c.keys2)[2].values[1], "  N = 999"))) << c.keys1[0];
+    EXPECT_TRUE(Has(r.lines, Col("  N = " + rows(c.keys2)[2].values[1], "  N = 999")))
+        << c.keys1[0];
   }
 }
 
@@ -107,7 +110,8 @@ TEST(ValidatePaths, KeysOfNumberAndTextFieldsPairOnlyWhenEmpty) {
   Pair p;
   WriteDataFile(p.a, {{"CODE", core::ftInteger, 4}, {"X", core::ftText, 3}},
                 {{{"12", "a"}}, {{"", "b"}}});
-  WriteDataFile(p.b, {{"CODE", core::ftText, 4}, {"X", core::ftText, 3}}, {{{"12", "a"}}, {{"", "c"}}});
+  WriteDataFile(p.b, {{"CODE", core::ftText, 4}, {"X", core::ftText, 3}},
+                {{{"12", "a"}}, {{"", "c"}}});
   ValidateOptions o;
   o.keyFields = {"CODE"};
   ValidateResult r = p.run(o);
