@@ -36,8 +36,8 @@ void WriteSample(DocumentWriter& w, const std::string& hostile) {
   w.heading(1, hostile, "field-1");
   w.paragraph("Label: " + hostile + " \x01\x1b end");
   w.table({hostile, {"Field", hostile}, {{{hostile, false, "field-1"}, {"12", true}}}});
-  w.barChart({hostile, "Count", {hostile, "No"}, {3, 1}, true});
-  w.histogram({"Age", {0, 10, 20}, {4, 5}, 0});
+  w.barChart({hostile, "Value", "Count", {hostile, "No"}, {3, 1}, true});
+  w.histogram({"Age", {0, 10, 20}, {4, 5}, 0, {}});
   w.heatMap({"Differences", "Records", "Field", {"1-100", "101-200"}, {hostile, "AGE"}, {0, 2, 7, 1}});
 }
 
