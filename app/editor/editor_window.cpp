@@ -110,10 +110,11 @@ void EditorWindow::buildMenus() {
   connect(AddAction(this, file, tr("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)),
           &QAction::triggered, this, [this] { save(); });
   connect(file->addAction(tr("Save &As...")), &QAction::triggered, this, [this] { saveAs(); });
-  saveHtmlAction_ = file->addAction(tr("Save as &Web Page..."));
+  // Keys of their own: the main window's File menu takes Alt+F.
+  saveHtmlAction_ = AddAction(this, file, tr("Save as &Web Page..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
   connect(saveHtmlAction_, &QAction::triggered, this,
           [this] { saveDocumentAs(reports::render::DocumentFormat::Html); });
-  savePdfAction_ = file->addAction(tr("Save as P&DF..."));
+  savePdfAction_ = AddAction(this, file, tr("Save as P&DF..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D));
   connect(savePdfAction_, &QAction::triggered, this,
           [this] { saveDocumentAs(reports::render::DocumentFormat::Pdf); });
   saveHtmlAction_->setVisible(false);
