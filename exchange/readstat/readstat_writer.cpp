@@ -40,8 +40,9 @@ const char* FormatName(NativeFormat f) { return f == NativeFormat::Sav ? "SPSS" 
 
 // Day 0 of each package: SPSS counts seconds from 14 Oct 1582, Stata and SAS days from 1 Jan 1960.
 double PackageDate(NativeFormat f, double day) {
-  if (f == NativeFormat::Sav) return (day - core::EncodeDate(1582, 10, 14)) * 86400.0;
-  return day - core::EncodeDate(1960, 1, 1);
+  static const double kSpssDay0 = core::EncodeDate(1582, 10, 14), kDay0 = core::EncodeDate(1960, 1, 1);
+  if (f == NativeFormat::Sav) return (day - kSpssDay0) * 86400.0;
+  return day - kDay0;
 }
 
 std::string DateFormat(NativeFormat f, int type) {
