@@ -1,13 +1,21 @@
 #include "reports/codebook.h"
 
 #include <algorithm>
-#include <optional>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <unordered_set>
 
 #include "checks/apply_checks.h"
 #include "core/error.h"
 #include "core/rec/field.h"
+#include "core/rec/field_places.h"
+#include "core/rec/rec_file.h"
+#include "core/rec/rec_reader.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
 #include "exchange/record_walk.h"
@@ -114,11 +122,130 @@ std::vector<std::string> FieldBlock(const core::TDatafileInfo& df, const core::T
   return b;
 }
 
+// A multiply-mix hash of a short text: the table needs only well-mixed low
+// bits (its place) and high bits (its tag), and most values are a few bytes.
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline std::uint64_t Load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+std::uint64_t HashText(std::string_view t) {
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull,
+                          k2 = 0x8ebc6af09c88c6e3ull;
+  const char* p = t.data();
+  std::size_t n = t.size();
+  std::uint64_t seed = k0 ^ n;
+  for (; n > 16; p += 16, n -= 16) seed = Mix(Load8(p) ^ k1, Load8(p + 8) ^ seed);
+  // The rest, 0 to 16 bytes, read as two overlapping words that cover all of it.
+  std::uint64_t a = 0, b = 0;
+  if (n >= 8) {
+    a = Load8(p), b = Load8(p + n - 8);
+  } else if (n >= 4) {
+    a = Load4(p), b = Load4(p + n - 4);
+  } else if (n > 0) {
+    a = (static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16) |
+        (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+        static_cast<unsigned char>(p[n - 1]);
+  }
+  return Mix(k2 ^ t.size(), Mix(a ^ k1, b ^ seed));
+}
+
+// core::TextToFloat of a trimmed value without its copies for the usual shape
+// (an optional sign, digits, at most one mark with digits after it, 15 digits
+// at most): the digits divided by a power of ten are then the correctly
+// rounded value, as std::from_chars gives it. Other shapes take the general rule.
+bool ReadNumber(std::string_view v, double& x) {
+  static const double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = !v.empty() && (v[0] == '-' || v[0] == '+') ? 1 : 0;
+  std::int64_t digits = 0;
+  int count = 0, before = 0, after = -1;
+  for (; i < v.size(); ++i) {
+    const char c = v[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + (c - '0');
+      ++count;
+      if (after >= 0)
+        ++after;
+      else
+        ++before;
+      if (count > 15) break;
+    } else if ((c == '.' || c == ',') && after < 0) {
+      after = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == v.size() && count <= 15 && before > 0 && after != 0) {
+    const double d = static_cast<double>(digits) / kTens[after < 0 ? 0 : after];
+    x = !v.empty() && v[0] == '-' ? -d : d;
+    return true;
+  }
+  try {
+    x = core::TextToFloat(std::string(v));
+    return true;
+  } catch (const core::CoreError&) {
+    return false;
+  }
+}
+
+// core::ReadDateDay of a trimmed value, read in place when it has the usual
+// ten-character form of its type (where the general rules give the same day).
+bool ReadDay(std::string_view v, int type, double& day) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto two = [](const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); };
+  const bool ymd = type == core::ftDateYMD || type == core::ftTodayYMD;
+  const int slash1 = ymd ? 4 : 2, slash2 = ymd ? 7 : 5;
+  bool usual = v.size() == 10;
+  for (int i = 0; usual && i < 10; ++i)
+    usual = i == slash1 || i == slash2 ? v[static_cast<std::size_t>(i)] == '/'
+                                       : digit(v[static_cast<std::size_t>(i)]);
+  if (!usual) return core::ReadDateDay(std::string(v), type, day);
+  const char* p = v.data();
+  int year, month, dayOfMonth;
+  if (ymd) {
+    year = two(p) * 100 + two(p + 2), month = two(p + 5), dayOfMonth = two(p + 8);
+  } else {
+    year = two(p + 6) * 100 + two(p + 8);
+    const bool dmy = type == core::ftDateDMY || type == core::ftTodayDMY;
+    month = dmy ? two(p + 3) : two(p);
+    dayOfMonth = dmy ? two(p) : two(p + 3);
+  }
+  if (year <= 49)
+    year += 2000;
+  else if (year <= 99)
+    year += 1900;
+  static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || dayOfMonth < 1) return false;
+  if (dayOfMonth > (month == 2 && !core::IsLeapYear(year) ? 28 : kDays[month - 1])) return false;
+  day = core::EncodeDate(year, month, dayOfMonth);
+  return true;
+}
+
+void AddValue(const core::TDatafileInfo& df, const core::TeField& f, std::string_view value,
+              CodebookFieldStats& s);
+
 }  // namespace
 
 void DistinctCounter::add(std::string_view text) {
+  const std::uint64_t h = HashText(text);
+  // A small table stays in the cache: its texts are counted at once. Batches
+  // help only once the table's places are cache misses.
+  if (waitingCount_ == 0 && slots_.size() <= kDirectSlots) {
+    count(text, h);
+    return;
+  }
   if (waitingCount_ == 0) waitingText_.clear();
-  waiting_[waitingCount_++] = {std::hash<std::string_view>{}(text), static_cast<std::uint32_t>(waitingText_.size()),
+  waiting_[waitingCount_++] = {h, static_cast<std::uint32_t>(waitingText_.size()),
                                static_cast<std::uint32_t>(text.size())};
   waitingText_.append(text);
   if (waitingCount_ == kBatch) settle();
@@ -133,6 +260,12 @@ void DistinctCounter::settle() const {
     const Slot& home = slots_[waiting_[i].hash & mask];
     if (home.entry != 0 && home.tag == static_cast<std::uint32_t>(waiting_[i].hash >> 32))
       __builtin_prefetch(&entries_[home.entry - 1]);
+  }
+  // The texts to compare with, once their entries have come in.
+  for (std::size_t i = 0; i < waitingCount_; ++i) {
+    const Slot& home = slots_[waiting_[i].hash & mask];
+    if (home.entry != 0 && home.tag == static_cast<std::uint32_t>(waiting_[i].hash >> 32))
+      __builtin_prefetch(arena_.data() + entries_[home.entry - 1].offset);
   }
   for (std::size_t i = 0; i < waitingCount_; ++i) {
     const Waiting& w = waiting_[i];
@@ -176,6 +309,13 @@ void DistinctCounter::grow() const {
 
 void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, const std::string& value,
                       CodebookFieldStats& s) {
+  AddValue(df, f, value, s);
+}
+
+namespace {
+
+void AddValue(const core::TDatafileInfo& df, const core::TeField& f, std::string_view value,
+              CodebookFieldStats& s) {
   if (value.empty()) {
     ++s.missing;
     s.distinct.add(".");
@@ -201,13 +341,7 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
   }
   double x = 0;
   bool readable = false;
-  if (number) {
-    try {
-      x = core::TextToFloat(value);
-      readable = true;
-    } catch (const core::CoreError&) {
-    }
-  }
+  if (number) readable = ReadNumber(value, x);
   bool declaredMissing = false;
   for (int i = 0; i < 6; ++i) {
     const std::string& c = s.codeTexts[i];
@@ -236,7 +370,7 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
     } else if (core::IsDateType(f.Felttype)) {
       // Day 0 (30 December 1899) is a date too.
       double d = 0;
-      if (core::ReadDateDay(value, f.Felttype, d)) {
+      if (ReadDay(value, f.Felttype, d)) {
         s.minimum = std::min(s.minimum, d);
         s.maximum = std::max(s.maximum, d);
       }
@@ -244,8 +378,10 @@ void AddCodebookValue(const core::TDatafileInfo& df, const core::TeField& f, con
   }
   if ((f.Felttype == core::ftText || f.Felttype == core::ftUpperText || f.Felttype == core::ftCrypt) &&
       s.examples.size() < 5)
-    s.examples.push_back(value);
+    s.examples.emplace_back(value);
 }
+
+}  // namespace
 
 bool CodebookTabulates(const core::TeField& f, const CodebookFieldStats& s, bool checksApplied) {
   const int type = f.Felttype;
@@ -388,6 +524,110 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
   return L;
 }
 
+namespace {
+
+// The count of some fields on a second thread: its own reading of the same
+// records in file order (the walk's range, deleted records left out), each
+// field counted by one thread only and in record order, so the statistics
+// are the same as from one thread.
+struct FieldScan {
+  std::vector<std::size_t> fields;  // indices into the codebook's fields
+  std::atomic<bool> stop{false};
+  bool failed = false, readError = false;
+  std::string error;
+  std::int32_t record = 0;  // where it failed
+  std::int32_t included = 0;
+};
+
+void ScanFields(const core::TDatafileInfo& df, const std::vector<core::FieldPlace>& places,
+                const std::vector<int>& numbers, const std::vector<const core::TeField*>& fields,
+                std::vector<CodebookFieldStats>& stats, std::int32_t first, std::int32_t last,
+                FieldScan& scan) {
+  try {
+    std::unique_ptr<core::RecReader> reader = core::RecReader::Open(df, std::size_t{1} << 20);
+    if (!reader) {
+      scan.failed = scan.readError = true;
+      return;
+    }
+    if (first > 1) reader->Seek(first);
+    std::string scratch;
+    for (std::int32_t n = first; n <= last; ++n) {
+      scan.record = n;
+      if ((n & 4095) == 0 && scan.stop.load(std::memory_order_relaxed)) return;
+      const char* record = reader->Next();
+      if (!record) {
+        scan.failed = scan.readError = true;
+        return;
+      }
+      if (record[df.RecLength - 3] == '?') continue;
+      for (std::size_t k : scan.fields) {
+        const auto i = static_cast<std::size_t>(numbers[k]);
+        AddValue(df, *fields[k], core::FieldValue(df, places[i], record, scratch), stats[k]);
+      }
+      ++scan.included;
+    }
+  } catch (const std::exception& e) {
+    scan.failed = true;
+    scan.error = e.what();
+  }
+}
+
+// Which fields the second thread counts: the costs are guessed from the
+// share of different values among the first records (a value seen before
+// is found in a table that stays in the cache; a new one is a cache miss and
+// a table entry), then the dearest fields go to whichever side carries less.
+// Encrypted fields stay with the walk, which decrypts them. Empty when the
+// records are too few to be worth a thread or the layout is not read alike.
+std::vector<std::size_t> SecondThreadFields(const core::TDatafileInfo& df,
+                                            const std::vector<core::FieldPlace>& places,
+                                            const std::vector<int>& numbers, std::int32_t first,
+                                            std::int32_t last) {
+  if (last - first < 200000 || std::thread::hardware_concurrency() < 2 || numbers.size() < 2)
+    return {};
+  std::uint32_t width = 0;
+  for (const auto& f : df.FieldList) width += f->Felttype == core::ftQuestion ? 0 : f->FLength;
+  if (width > df.DataLength || df.RecLength < 3) return {};
+  std::unique_ptr<core::RecReader> reader = core::RecReader::Open(df, std::size_t{1} << 20);
+  if (!reader) return {};
+  if (first > 1) reader->Seek(first);
+  constexpr int kSample = 4000;
+  std::vector<std::unordered_set<std::uint64_t>> seen(numbers.size());
+  std::string scratch;
+  int sampled = 0;
+  try {
+    for (std::int32_t n = first; n <= last && sampled < kSample; ++n) {
+      const char* record = reader->Next();
+      if (!record) return {};
+      if (record[df.RecLength - 3] == '?') continue;
+      for (std::size_t k = 0; k < numbers.size(); ++k)
+        seen[k].insert(HashText(
+            core::FieldValue(df, places[static_cast<std::size_t>(numbers[k])], record, scratch)));
+      ++sampled;
+    }
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (sampled == 0) return {};
+  std::vector<std::pair<double, std::size_t>> costs;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    costs.push_back({1.0 + 6.0 * static_cast<double>(seen[k].size()) / sampled, k});
+  std::sort(costs.begin(), costs.end(), std::greater<>());
+  double walkSide = 2.0, scanSide = 0;  // the walk's own reading and copying
+  std::vector<std::size_t> scan;
+  for (const auto& [cost, k] : costs) {
+    if (places[static_cast<std::size_t>(numbers[k])].decrypt || walkSide < scanSide) {
+      walkSide += cost;
+    } else {
+      scanSide += cost;
+      scan.push_back(k);
+    }
+  }
+  std::sort(scan.begin(), scan.end());
+  return scan;
+}
+
+}  // namespace
+
 std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafileInfo& df,
                                             const exchange::ExportOptions& options) {
   CodebookData data;
@@ -437,10 +677,50 @@ std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafi
     return Printf("Reading record no. %lld of %lld", static_cast<long long>(i), static_cast<long long>(total));
   };
   texts.abortQuestion = "Abort codebook?";
-  exchange::WalkResult walk = exchange::WalkRecords(ui, df, selection, texts, [&] {
-    for (std::size_t i = 0; i < fields.size(); ++i) AddCodebookValue(df, *fields[i], fields[i]->FFieldText, stats[i]);
-  });
+  // Some fields may be counted on a second thread while the walk, with its
+  // progress, cancel and failure rules, counts the others.
+  const std::vector<core::FieldPlace> places = core::FieldPlaces(df);
+  const std::int32_t first = std::max(1, from), last = std::min(df.NumRecords, to);
+  FieldScan scan;
+  scan.fields = SecondThreadFields(df, places, numbers, first, last);
+  std::vector<std::size_t> walked;
+  std::vector<const core::TeField*> walkedFields;
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (!std::binary_search(scan.fields.begin(), scan.fields.end(), i)) {
+      walked.push_back(i);
+      walkedFields.push_back(fields[i]);
+    }
+  if (!scan.fields.empty()) selection.onlyFields = &walkedFields;
+  std::thread worker;
+  if (!scan.fields.empty())
+    worker =
+        std::thread([&] { ScanFields(df, places, numbers, fields, stats, first, last, scan); });
+  struct Join {
+    std::thread& worker;
+    FieldScan& scan;
+    ~Join() {
+      if (!worker.joinable()) return;
+      scan.stop = true;
+      worker.join();
+    }
+  };
+  exchange::WalkResult walk;
+  {
+    Join join{worker, scan};
+    walk = exchange::WalkRecords(ui, df, selection, texts, [&] {
+      for (std::size_t i : walked) AddValue(df, *fields[i], fields[i]->FFieldText, stats[i]);
+    });
+    if (walk.status == exchange::WalkStatus::Completed && worker.joinable()) worker.join();
+  }
   if (walk.status != exchange::WalkStatus::Completed) return std::nullopt;
+  if (scan.failed || (!scan.fields.empty() && scan.included != walk.included)) {
+    // The walk read the same records without a failure: not expected, but never hidden.
+    const std::string reason =
+        scan.readError || scan.error.empty() ? core::GetText(20464) : scan.error;
+    core::ErrorMsg(
+        ui, core::Format(core::GetText(25644), {std::to_string(scan.record)}) + "\r" + reason);
+    return std::nullopt;
+  }
   data.used = walk.included;
   return data;
 }

@@ -42,6 +42,8 @@ class DistinctCounter {
 
  private:
   static constexpr std::size_t kBatch = 32;
+  // Tables up to this many places count each text at once (they stay in the cache).
+  static constexpr std::size_t kDirectSlots = std::size_t{1} << 13;
   void settle() const;
   void count(std::string_view text, std::uint64_t h) const;
   void grow() const;
