@@ -14,7 +14,8 @@ std::string AskDataFile(DocFlowContext& context, int title) {
     folder = recent.absolutePath();
     if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) file = recent.fileName();
   }
-  QString chosen = context.askDataFile(Tr(title), folder, file);
+  // A menu entry's text may serve as the title: without its accelerator mark.
+  QString chosen = context.askDataFile(Tr(title).remove(QLatin1Char('&')), folder, file);
   if (chosen.isEmpty()) return {};
   std::string path = PathFromQt(QFileInfo(chosen).absoluteFilePath());
   if (context.addRecentFile) context.addRecentFile(path);
