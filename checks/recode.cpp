@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
@@ -228,17 +229,31 @@ class RecodeRun {
 bool RecordBytesInPlace(const core::TDatafileInfo& df, const std::vector<std::unique_ptr<core::TeField>>& texts,
                         bool deleted, std::string& data, std::string& out) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  // The data characters are written into a buffer of their final size, each
+  // field at its place, with no append (and no capacity test) per value.
+  std::size_t size = 0;
+  for (const auto& f : df.FieldList)
+    if (f->Felttype != core::ftQuestion) size += f->FLength;
+  if (data.size() != size) data.resize(size);
+  char* w = data.data();
+  auto copy = [&](std::string_view v) {
+    std::memcpy(w, v.data(), v.size());
+    w += v.size();
+  };
+  auto spaces = [&](std::size_t n) {
+    std::memset(w, ' ', n);
+    w += n;
+  };
   // As Padded: cut to the width, or padded on the left (right-aligned) or right.
   auto put = [&](std::string_view v, std::size_t width, bool right) {
     if (v.size() >= width) {
-      data.append(v.substr(0, width));
+      copy(v.substr(0, width));
       return;
     }
-    if (right) data.append(width - v.size(), ' ');
-    data.append(v);
-    if (!right) data.append(width - v.size(), ' ');
+    if (right) spaces(width - v.size());
+    copy(v);
+    if (!right) spaces(width - v.size());
   };
-  data.clear();
   for (std::size_t k = 0; k < df.FieldList.size(); ++k) {
     const core::TeField& f = *df.FieldList[k];
     if (f.Felttype == core::ftQuestion) continue;
@@ -254,12 +269,12 @@ bool RecordBytesInPlace(const core::TDatafileInfo& df, const std::vector<std::un
     while (!t.empty() && blank(t.front())) t.remove_prefix(1);
     while (!t.empty() && blank(t.back())) t.remove_suffix(1);
     if (t.empty()) {
-      data.append(width, ' ');
+      spaces(width);
     } else if (f.Felttype == core::ftFloat) {
-      const std::size_t from = data.size();
+      char* from = w;
       put(t, width, true);
-      for (std::size_t i = from; i < data.size(); ++i)
-        if (data[i] == ',') data[i] = '.';
+      for (char* c = from; c < w; ++c)
+        if (*c == ',') *c = '.';
     } else {
       // A whole number is written plainly: no plus sign, no leading zeros.
       const bool sign = t[0] == '+' || t[0] == '-';
@@ -273,27 +288,33 @@ bool RecordBytesInPlace(const core::TDatafileInfo& df, const std::vector<std::un
       const std::size_t nz = digits.find_first_not_of('0');
       const bool negative = t[0] == '-' && nz != std::string_view::npos;
       digits = nz == std::string_view::npos ? std::string_view("0") : digits.substr(nz);
-      const std::size_t size = digits.size() + (negative ? 1 : 0);
-      if (size >= width) {
+      const std::size_t length = digits.size() + (negative ? 1 : 0);
+      if (length >= width) {
         // Cut to the width from the left, as Padded cuts.
-        if (negative) data += '-';
-        data.append(digits.substr(0, width - (negative ? 1 : 0)));
+        if (negative) *w++ = '-';
+        copy(digits.substr(0, width - (negative ? 1 : 0)));
       } else {
-        data.append(width - size, ' ');
-        if (negative) data += '-';
-        data.append(digits);
+        spaces(width - length);
+        if (negative) *w++ = '-';
+        copy(digits);
       }
     }
   }
-  out.clear();
+  // Lines of the data characters, each with its mark and line end.
+  const std::size_t lines =
+      size == 0 ? 1 : (size + core::kRecLineLength - 1) / core::kRecLineLength;
+  if (out.size() != size + 3 * lines) out.resize(size + 3 * lines);
+  char* o = out.data();
   std::size_t pos = 0;
-  do {
-    const std::size_t take = std::min<std::size_t>(core::kRecLineLength, data.size() - pos);
-    out.append(data, pos, take);
+  for (std::size_t line = 0; line < lines; ++line) {
+    const std::size_t take = std::min<std::size_t>(core::kRecLineLength, size - pos);
+    std::memcpy(o, data.data() + pos, take);
+    o += take;
     pos += take;
-    out += (pos >= data.size() && deleted) ? '?' : '!';
-    out += "\r\n";
-  } while (pos < data.size());
+    *o++ = (pos >= size && deleted) ? '?' : '!';
+    *o++ = '\r';
+    *o++ = '\n';
+  }
   return true;
 }
 
