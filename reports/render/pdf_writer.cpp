@@ -47,6 +47,7 @@ struct Row {
   double height = 0;
   std::function<void(double y)> draw;
   int repeatHeader = -1;  // the row to draw again at the top of a new page, when it breaks here
+  bool keepWithNext = false;  // a heading or a title: on the page of the row after it
 };
 
 }  // namespace
@@ -225,7 +226,7 @@ struct PdfWriter::Impl {
                           } else {
                             text(kMargin, top + space + size, line);
                           }
-                        }});
+                        }, -1, true});
       }
     } else if (const auto* p = std::get_if<Paragraph>(&block)) {
       font(kBodySize);
@@ -253,7 +254,7 @@ struct PdfWriter::Impl {
                       font(kBodySize, true);
                       colour(0, 0, 0);
                       text(kMargin, top + kLine, s);
-                    }});
+                    }, -1, true});
   }
 
   void rowsOfBars(const BarChart& c, std::vector<Row>& rows) {
@@ -333,43 +334,45 @@ struct PdfWriter::Impl {
     title(m.title, rows);
     const std::int64_t max = *std::max_element(m.counts.begin(), m.counts.end());
     const double left = 90;
-    const double cell = std::clamp((kPageWidth - 2 * kMargin - left) / static_cast<double>(nc), 4.0, 16.0);
-    // The column labels, turned, then one row of cells per row label.
-    rows.push_back({60, [this, labels = m.columnLabels, cell, left](double top) {
+    // Small enough that the whole map fits on one page: it is drawn as one piece.
+    // (room left for a heading and a title above it)
+    const double tall = (kPageHeight - 2 * kMargin - 60 - 60) / static_cast<double>(nr);
+    const double cell = std::clamp(std::min((kPageWidth - 2 * kMargin - left) / static_cast<double>(nc), tall), 4.0, 16.0);
+    rows.push_back({60 + cell * static_cast<double>(nr), [this, m, max, cell, left](double top) {
+                      // The column labels, turned, then one row of cells per row label.
+                      const std::size_t columns = m.columnLabels.size();
                       font(kBodySize - 2);
                       colour(0.1, 0.1, 0.1);
-                      for (std::size_t c = 0; c < labels.size(); ++c) {
+                      for (std::size_t c = 0; c < columns; ++c) {
                         cairo_save(cr);
                         cairo_move_to(cr, kMargin + left + cell * static_cast<double>(c) + cell / 2 + 2, top + 58);
                         cairo_rotate(cr, -M_PI / 3);
-                        cairo_show_text(cr, fit(Utf8(labels[c]), 60).c_str());
+                        cairo_show_text(cr, fit(Utf8(m.columnLabels[c]), 60).c_str());
                         cairo_restore(cr);
                       }
-                    }});
-    for (std::size_t r = 0; r < nr; ++r) {
-      std::vector<std::int64_t> counts(m.counts.begin() + static_cast<std::ptrdiff_t>(r * nc),
-                                       m.counts.begin() + static_cast<std::ptrdiff_t>((r + 1) * nc));
-      rows.push_back({cell, [this, label = Utf8(m.rowLabels[r]), counts, max, cell, left](double top) {
+                      for (std::size_t r = 0; r < m.rowLabels.size(); ++r) {
+                        const double y = top + 60 + cell * static_cast<double>(r);
                         font(std::min(kBodySize - 1, cell - 1));
                         colour(0.1, 0.1, 0.1);
-                        const std::string l = fit(label, left - 6);
-                        text(kMargin + left - 4 - width(l), top + cell - 2, l);
-                        for (std::size_t c = 0; c < counts.size(); ++c) {
+                        const std::string l = fit(Utf8(m.rowLabels[r]), left - 6);
+                        text(kMargin + left - 4 - width(l), y + cell - 2, l);
+                        for (std::size_t c = 0; c < columns; ++c) {
+                          const std::int64_t v = m.counts[r * columns + c];
                           const double x = kMargin + left + cell * static_cast<double>(c);
-                          if (counts[c] > 0 && max > 0) {
-                            const double s = std::sqrt(static_cast<double>(counts[c]) / static_cast<double>(max));
+                          if (v > 0 && max > 0) {
+                            const double s = std::sqrt(static_cast<double>(v) / static_cast<double>(max));
                             colour((250 - s * 80) / 255, (220 - s * 200) / 255, (210 - s * 190) / 255);
                           } else {
                             colour(1, 1, 1);
                           }
-                          cairo_rectangle(cr, x, top, cell, cell);
+                          cairo_rectangle(cr, x, y, cell, cell);
                           cairo_fill_preserve(cr);
                           colour(0.87, 0.87, 0.87);
                           cairo_set_line_width(cr, 0.3);
                           cairo_stroke(cr);
                         }
-                      }});
-    }
+                      }
+                    }});
     rows.push_back({8, [](double) {}});
     Table t;
     t.compact = true;
@@ -388,7 +391,14 @@ struct PdfWriter::Impl {
 
   void place(const std::vector<Row>& rows) {
     const double bottom = kPageHeight - kMargin;
-    for (const Row& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row& r = rows[i];
+      // A heading or title goes with what follows it: the run of such rows
+      // and the next row must fit, or they start the next page together.
+      double together = r.height;
+      for (std::size_t j = i; j < rows.size() && rows[j].keepWithNext; ++j)
+        if (j + 1 < rows.size()) together += rows[j + 1].height;
+      if (r.keepWithNext && y + together > bottom && y > kMargin && together <= bottom - kMargin) newPage();
       if (y + r.height > bottom && y > kMargin) {
         newPage();
         if (r.repeatHeader >= 0) {
