@@ -1,8 +1,11 @@
 #include "reports/codebook.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -296,8 +299,28 @@ void DistinctCounter::count(std::string_view text, std::uint64_t h) const {
   }
 }
 
+void* DistinctCounter::AllocatePlaces(std::size_t bytes) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes < 2 * kHuge) {
+    if (void* p = std::malloc(bytes)) return p;
+    throw std::bad_alloc();
+  }
+  const std::size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, rounded);
+  if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  return p;
+}
+
+void DistinctCounter::FreePlaces(void* p) {
+  std::free(p);
+}
+
 void DistinctCounter::grow() const {
-  std::vector<Slot> slots(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
+  std::vector<Slot, PlaceAllocator<Slot>> slots(slots_.empty() ? 64 : slots_.size() * 2,
+                                                Slot{0, 0});
   const std::size_t mask = slots.size() - 1;
   for (std::uint32_t n = 0; n < entries_.size(); ++n) {
     std::size_t i = entries_[n].hash & mask;
@@ -581,7 +604,8 @@ void ScanFields(const core::TDatafileInfo& df, const std::vector<core::FieldPlac
 std::vector<std::size_t> SecondThreadFields(const core::TDatafileInfo& df,
                                             const std::vector<core::FieldPlace>& places,
                                             const std::vector<int>& numbers, std::int32_t first,
-                                            std::int32_t last) {
+                                            std::int32_t last, std::vector<double>& shares,
+                                            std::vector<double>& lengths) {
   if (last - first < 200000 || std::thread::hardware_concurrency() < 2 || numbers.size() < 2)
     return {};
   std::uint32_t width = 0;
@@ -592,6 +616,7 @@ std::vector<std::size_t> SecondThreadFields(const core::TDatafileInfo& df,
   if (first > 1) reader->Seek(first);
   constexpr int kSample = 4000;
   std::vector<std::unordered_set<std::uint64_t>> seen(numbers.size());
+  std::vector<std::size_t> bytes(numbers.size());
   std::string scratch;
   int sampled = 0;
   try {
@@ -599,9 +624,12 @@ std::vector<std::size_t> SecondThreadFields(const core::TDatafileInfo& df,
       const char* record = reader->Next();
       if (!record) return {};
       if (record[df.RecLength - 3] == '?') continue;
-      for (std::size_t k = 0; k < numbers.size(); ++k)
-        seen[k].insert(HashText(
-            core::FieldValue(df, places[static_cast<std::size_t>(numbers[k])], record, scratch)));
+      for (std::size_t k = 0; k < numbers.size(); ++k) {
+        const std::string_view v =
+            core::FieldValue(df, places[static_cast<std::size_t>(numbers[k])], record, scratch);
+        seen[k].insert(HashText(v));
+        bytes[k] += v.size();
+      }
       ++sampled;
     }
   } catch (const std::exception&) {
@@ -609,8 +637,13 @@ std::vector<std::size_t> SecondThreadFields(const core::TDatafileInfo& df,
   }
   if (sampled == 0) return {};
   std::vector<std::pair<double, std::size_t>> costs;
-  for (std::size_t k = 0; k < numbers.size(); ++k)
-    costs.push_back({1.0 + 6.0 * static_cast<double>(seen[k].size()) / sampled, k});
+  shares.resize(numbers.size());
+  lengths.resize(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    shares[k] = static_cast<double>(seen[k].size()) / sampled;
+    lengths[k] = static_cast<double>(bytes[k]) / sampled;
+    costs.push_back({1.0 + 6.0 * shares[k], k});
+  }
   std::sort(costs.begin(), costs.end(), std::greater<>());
   double walkSide = 2.0, scanSide = 0;  // the walk's own reading and copying
   std::vector<std::size_t> scan;
@@ -682,7 +715,14 @@ std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafi
   const std::vector<core::FieldPlace> places = core::FieldPlaces(df);
   const std::int32_t first = std::max(1, from), last = std::min(df.NumRecords, to);
   FieldScan scan;
-  scan.fields = SecondThreadFields(df, places, numbers, first, last);
+  std::vector<double> shares, lengths;
+  scan.fields = SecondThreadFields(df, places, numbers, first, last, shares, lengths);
+  for (std::size_t k = 0; k < shares.size(); ++k)
+    if (shares[k] > 0.9) {
+      const double values = shares[k] * (last - first + 1) * 1.05;
+      stats[k].distinct.reserve(static_cast<std::size_t>(values),
+                                static_cast<std::size_t>(values * (lengths[k] + 1)));
+    }
   std::vector<std::size_t> walked;
   std::vector<const core::TeField*> walkedFields;
   for (std::size_t i = 0; i < fields.size(); ++i)

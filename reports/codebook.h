@@ -16,6 +16,8 @@
 
 namespace quendra::reports {
 
+struct CodebookData;
+
 // Distinct texts with a count each: one block of text and a flat table of
 // hashes, so a field with a million different values is counted without a
 // node, a string and a cache miss or two for every value.
@@ -41,6 +43,15 @@ class DistinctCounter {
   std::string_view text(const Entry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
 
  private:
+  // The codebook, seeing from its first records that a field's values are
+  // nearly all different, makes room for them at once (no copying as the
+  // texts and entries grow).
+  friend std::optional<CodebookData> CollectCodebook(core::Interaction& ui, core::TDatafileInfo& df,
+                                                     const exchange::ExportOptions& options);
+  void reserve(std::size_t values, std::size_t bytes) {
+    entries_.reserve(values);
+    arena_.reserve(bytes);
+  }
   static constexpr std::size_t kBatch = 32;
   // Tables up to this many places count each text at once (they stay in the cache).
   static constexpr std::size_t kDirectSlots = std::size_t{1} << 13;
@@ -55,7 +66,24 @@ class DistinctCounter {
     std::uint32_t entry;  // 0 empty, else entry index + 1
     std::uint32_t tag;    // high bits of the hash, so most misses never touch the entry
   };
-  mutable std::vector<Slot> slots_;
+  // The places, looked up at random, on huge pages where the system offers
+  // them once they are large: fewer page faults and address-cache misses.
+  template <class T>
+  struct PlaceAllocator {
+    using value_type = T;
+    PlaceAllocator() = default;
+    template <class U>
+    PlaceAllocator(const PlaceAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocatePlaces(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) { FreePlaces(p); }
+    template <class U>
+    bool operator==(const PlaceAllocator<U>&) const {
+      return true;
+    }
+  };
+  static void* AllocatePlaces(std::size_t bytes);
+  static void FreePlaces(void* p);
+  mutable std::vector<Slot, PlaceAllocator<Slot>> slots_;
   struct Waiting {
     std::uint64_t hash;
     std::uint32_t offset, length;  // in waitingText_
