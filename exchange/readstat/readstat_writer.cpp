@@ -263,7 +263,8 @@ void ReadStatWriter::WriteRecord(ExportContext& context) {
             if (c.missing[k] == x) tag = static_cast<char>('a' + k);
         if (c.int32 && !tag && (x != std::floor(x) || std::fabs(x) > 2147483620.0)) fail("does not fit a Stata long.");
         // A text of 15 characters or fewer has at most 15 digits: always exact.
-        if (!tag && v.size() > 15 && !ExportNumberIsExact(v, x)) inexact_.Add(core::Trim(c.field->FName));
+        if (!tag && v.size() > 15 && !ExportNumberIsExact(v, x))
+          inexact_.Add(core::Trim(c.field->FName));
     }
   }
   if (++rows_ > measured_) throw ExportError(0, "The data file changed during the export.");
