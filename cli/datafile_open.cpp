@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 
@@ -12,7 +13,7 @@ std::unique_ptr<core::TDatafileInfo> OpenDataFileForCli(TerminalInteraction& ui,
   if (!core::CheckFileCanOpen(ui, path)) return nullptr;
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return nullptr;
   }
   df->RecFileName = path;

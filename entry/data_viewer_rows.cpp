@@ -5,6 +5,7 @@
 
 #include "checks/apply_checks.h"
 #include "core/index/key_index.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
@@ -15,7 +16,7 @@ OpenForViewingResult OpenForViewing(core::Interaction& ui, const std::string& pa
   OpenForViewingResult result;
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return result;
   }
   df->RecFileName = path;

@@ -5,6 +5,7 @@
 #include "checks/apply_checks.h"
 #include "core/files/file_lock.h"
 #include "core/index/key_index.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/tools/cut_short_end.h"
@@ -19,7 +20,7 @@ OpenForEntryResult OpenForEntry(core::Interaction& ui, const std::string& path) 
   OpenForEntryResult result;
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return result;
   }
   df->RecFileName = path;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/values/values.h"
@@ -29,7 +30,7 @@ bool DataFileWriter::Begin(ExportContext& context) {
   out_ = std::make_unique<OutputFile>(context.options.outputFile);
   target_ = core::NewDataFileInfo();
   if (!target_)
-    throw ExportError(20102, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    throw ExportError(20102, core::TooManyDataFilesMessage());
   target_->RecFileName = out_->tempPath();
   std::string label = source.FileLabel;
   if (label.size() > core::kMaxFileLabelLength) label.resize(core::kMaxFileLabelLength);

@@ -53,12 +53,6 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-std::string LabelSetName(const core::ValueLabelSet& set) {
-  std::string name = set.name;
-  if (!name.empty() && name.back() == '$') return "Unnamed value label set";
-  if (!name.empty() && static_cast<unsigned char>(name.back()) == 164) name.pop_back();
-  return name;
-}
 
 std::vector<std::string> SplitComma(const std::string& text) {
   std::vector<std::string> out;
@@ -238,6 +232,13 @@ void AddValue(const core::TDatafileInfo& df, const core::TeField& f, std::string
               CodebookFieldStats& s);
 
 }  // namespace
+
+std::string LabelSetName(const core::ValueLabelSet& set) {
+  std::string name = set.name;
+  if (!name.empty() && name.back() == '$') return "Unnamed value label set";
+  if (!name.empty() && static_cast<unsigned char>(name.back()) == 164) name.pop_back();
+  return name;
+}
 
 void DistinctCounter::add(std::string_view text) {
   const std::uint64_t h = HashText(text);

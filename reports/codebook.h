@@ -122,6 +122,9 @@ std::vector<std::string> CodebookFieldLines(const core::TDatafileInfo& df, const
                                             const CodebookFieldStats& stats, std::int64_t used,
                                             bool allChecks, bool checksApplied);
 
+// A value label set's name as the codebook shows it (an unnamed set says so).
+std::string LabelSetName(const core::ValueLabelSet& set);
+
 // Whether the field gets a frequency table: labelled (checks applied), or of
 // a plain type with fewer than 16 distinct values.
 bool CodebookTabulates(const core::TeField& field, const CodebookFieldStats& stats, bool checksApplied);

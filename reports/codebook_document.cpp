@@ -70,13 +70,6 @@ std::string Percent(std::int64_t part, std::int64_t whole) {
   return render::FormatNumber(whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0, 1);
 }
 
-std::string LabelSetName(const core::ValueLabelSet& set) {
-  std::string name = set.name;
-  if (!name.empty() && name.back() == '$') return "Unnamed value label set";
-  if (!name.empty() && static_cast<unsigned char>(name.back()) == 164) name.pop_back();
-  return name;
-}
-
 std::string TypeName(const core::TeField& f) {
   if (f.Felttype == core::ftFloat && f.FNumDecimals > 0)
     return core::FieldTypeName(core::ftInteger) + " (" + std::to_string(f.FNumDecimals) + " decimals)";

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/error.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/field.h"
 #include "core/rec/rec_file.h"
@@ -29,7 +30,7 @@ std::unique_ptr<core::TDatafileInfo> OpenQuietly(core::Interaction& ui, const st
                                                  bool password) {
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return nullptr;
   }
   df->RecFileName = path;

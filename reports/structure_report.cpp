@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "checks/apply_checks.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/field.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -192,7 +193,7 @@ std::optional<OpenedStructure> OpenForStructure(core::Interaction& ui, const std
   OpenedStructure o;
   o.df = core::NewDataFileInfo();
   if (!o.df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return std::nullopt;
   }
   core::TDatafileInfo& df = *o.df;

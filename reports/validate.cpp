@@ -8,6 +8,7 @@
 
 #include "checks/apply_checks.h"
 #include "core/error.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/field.h"
 #include "core/rec/rec_by_number.h"
 #include "core/rec/rec_file.h"
@@ -810,7 +811,7 @@ std::unique_ptr<ValidateSession> ValidateSession::Open(core::Interaction& ui, co
                                                        const std::string& file2) {
   // Both files open at once, so two places must be free.
   if (core::OpenDataFileCount() + 2 > core::kMaxOpenDataFiles) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return nullptr;
   }
   std::unique_ptr<ValidateSession> s(new ValidateSession);
@@ -819,7 +820,7 @@ std::unique_ptr<ValidateSession> ValidateSession::Open(core::Interaction& ui, co
     if (!core::CheckFileCanOpen(ui, *names[w])) return nullptr;
     auto df = core::NewDataFileInfo();
     if (!df) {
-      core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+      core::ErrorMsg(ui, core::TooManyDataFilesMessage());
       return nullptr;
     }
     df->RecFileName = *names[w];

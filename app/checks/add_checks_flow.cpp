@@ -16,6 +16,7 @@
 #include "checks/check_file_data.h"
 #include "checks/process_state.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -41,10 +42,7 @@ std::string CheckFileOf(const std::string& rec, bool& exists) {
 }  // namespace
 
 bool AddChecksCommand(AddChecksContext& context) {
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(*context.ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
+  if (core::DataFileLimitReached(*context.ui)) return false;
   QString folder, file;
   if (!context.recentFiles.empty()) {
     const QFileInfo last(PathToQt(context.recentFiles.front()));
@@ -61,7 +59,7 @@ CheckEditorWindow* OpenForCheckEditing(AddChecksContext& context, const QString&
   core::Interaction& ui = *context.ui;
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui, core::TooManyDataFilesMessage());
     return nullptr;
   }
   const QString full = QFileInfo(recFile).absoluteFilePath();

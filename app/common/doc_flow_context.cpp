@@ -6,7 +6,7 @@
 
 namespace quendra::app {
 
-std::string AskDataFile(DocFlowContext& context, int title) {
+QString ChooseDataFile(DocFlowContext& context, int title) {
   if (!context.askDataFile) return {};
   QString folder, file;
   if (!context.recentFiles.empty()) {
@@ -15,9 +15,14 @@ std::string AskDataFile(DocFlowContext& context, int title) {
     if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) file = recent.fileName();
   }
   // A menu entry's text may serve as the title: without its accelerator mark.
-  QString chosen = context.askDataFile(Tr(title).remove(QLatin1Char('&')), folder, file);
+  const QString chosen = context.askDataFile(Tr(title).remove(QLatin1Char('&')), folder, file);
+  return chosen.isEmpty() ? QString() : QFileInfo(chosen).absoluteFilePath();
+}
+
+std::string AskDataFile(DocFlowContext& context, int title) {
+  const QString chosen = ChooseDataFile(context, title);
   if (chosen.isEmpty()) return {};
-  std::string path = PathFromQt(QFileInfo(chosen).absoluteFilePath());
+  std::string path = PathFromQt(chosen);
   if (context.addRecentFile) context.addRecentFile(path);
   return path;
 }

@@ -55,6 +55,11 @@ struct DocFlowContext {
   bool run(QDialog& dialog) const { return runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted; }
 };
 
+// The data file (its full path) the user picks in the open dialog titled
+// with text `title`, starting from the most recent file; "" when cancelled.
+// The caller adds it to the recent files once it has opened it.
+QString ChooseDataFile(DocFlowContext& context, int title);
+
 // The data file the user picks in the open dialog titled with text `title`,
 // starting from the most recent file (its name proposed when it is a data
 // file), added to the recent files; "" when cancelled.

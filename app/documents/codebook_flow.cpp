@@ -6,6 +6,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/settings.h"
 #include "app/exchange/export_form.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -16,20 +17,9 @@ namespace quendra::app {
 
 bool CodebookCommand(DocFlowContext& context) {
   core::Interaction& ui = *context.ui;
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
-  QString folder, proposed;
-  if (!context.recentFiles.empty()) {
-    const QFileInfo recent(PathToQt(context.recentFiles.front()));
-    folder = recent.absolutePath();
-    if (recent.suffix().compare(QStringLiteral("rec"), Qt::CaseInsensitive) == 0) proposed = recent.fileName();
-  }
-  if (!context.askDataFile) return false;
-  const QString chosen = context.askDataFile(Tr(1406).remove(QLatin1Char('&')), folder, proposed);
-  if (chosen.isEmpty()) return false;
-  const QString full = QFileInfo(chosen).absoluteFilePath();
+  if (core::DataFileLimitReached(ui)) return false;
+  const QString full = ChooseDataFile(context, 1406);
+  if (full.isEmpty()) return false;
   if (!core::CheckFileCanOpen(ui, PathFromQt(full))) return false;
   auto df = core::NewDataFileInfo();
   if (!df) return false;

@@ -7,6 +7,7 @@
 #include "app/common/select_files_form.h"
 #include "app/documents/validate_form.h"
 #include "app/editor/editor_window.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/text/texts.h"
 #include "reports/report_text.h"
@@ -42,10 +43,7 @@ void ShowDocReport(DocFlowContext& context, const QString& caption, const std::s
 bool ValidateCommand(DocFlowContext& context) {
   core::Interaction& ui = *context.ui;
   // Both files stay open while the report is made.
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles - 2) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
+  if (core::DataFileLimitReached(ui, 3)) return false;
   TSelectFilesForm form(ui, context.parent);
   form.setCaption(QStringLiteral("Validate files"));
   form.setFirstLabel(QStringLiteral("Name of first data file"));

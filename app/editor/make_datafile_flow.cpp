@@ -11,6 +11,7 @@
 #include "app/editor/editor_text_edit.h"
 #include "app/editor/editor_window.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/text/texts.h"
 #include "core/tools/make_datafile.h"
@@ -65,10 +66,7 @@ bool CloseEditorsOf(FlowContext& context, const QString& path) {
 }
 
 bool LimitReached(FlowContext& context, int needed) {
-  if (core::OpenDataFileCount() + needed <= core::kMaxOpenDataFiles) return false;
-  core::ErrorMsg(*context.ui,
-                 core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-  return true;
+  return core::DataFileLimitReached(*context.ui, needed);
 }
 
 // The pair of files chosen last by the revise command in this run.

@@ -7,6 +7,7 @@
 #include "app/common/select_files_form.h"
 #include "app/exchange/merge_form.h"
 #include "checks/apply_checks.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -52,10 +53,7 @@ bool Describe(core::Interaction& ui, const QString& path, MergeFileInfo& info, s
 bool AppendMergeCommand(DocFlowContext& context) {
   core::Interaction& ui = *context.ui;
   // A, B and C are open at once while the run works.
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles - 3) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
+  if (core::DataFileLimitReached(ui, 4)) return false;
   TSelectFilesForm files(ui, context.parent);
   files.setCaption(QStringLiteral("Append / merge data files"));
   files.setFirstLabel(QStringLiteral("Name of first data file"));

@@ -10,6 +10,7 @@
 #include "app/editor/editor_window.h"
 #include "app/exchange/export_form.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -24,9 +25,7 @@ namespace {
 using exchange::ExportKind;
 
 bool LimitReached(core::Interaction& ui) {
-  if (core::OpenDataFileCount() < core::kMaxOpenDataFiles) return false;
-  core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-  return true;
+  return core::DataFileLimitReached(ui);
 }
 
 // The data file to work on: the open dialog in the folder of the most

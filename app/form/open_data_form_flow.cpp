@@ -12,6 +12,7 @@
 #include "app/form/data_form_window.h"
 #include "app/form/related_files.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -22,10 +23,7 @@ namespace quendra::app {
 
 bool OpenDataFormCommand(DataFormOpenContext& context, const QString& path) {
   core::Interaction& ui = *context.ui;
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
+  if (core::DataFileLimitReached(ui)) return false;
   const QString full = QFileInfo(path).absoluteFilePath();
   if (!OfferReviseBeforeOpening(context.revise, PathFromQt(full))) return false;
   if (context.revise.addRecentFile) context.revise.addRecentFile(PathFromQt(full));

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -24,7 +23,9 @@
 #include "app/editor/editor_window.h"
 #include "app/editor/pick_list.h"
 #include "app/form/data_form_window.h"
+#include "app/shell/exit_settings.h"
 #include "app/shell/options_flow.h"
+#include "app/shell/toolbar_visibility.h"
 #include "app/shell/welcome_window.h"
 #include "app/tools/archive_flow.h"
 #include "core/interaction.h"
@@ -52,6 +53,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
   buildMenus();
   buildProcessToolBar();
   buildEditorToolBar();
+  toolbars_ = std::make_unique<ToolbarVisibility>(context_.settings, *this, *processBar_, *editorBar_,
+                                                  [this] { updateToolbarMenu(); });
   buildStatusBar();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
     UpdateButtonStatus();
@@ -298,31 +301,6 @@ void MainWindow::notAvailable(int textNumber) {
 
 // ---- toolbars ---------------------------------------------------------------
 
-void MainWindow::toggleProcessBar() {
-  processBar_->setVisible(!processBar_->isVisibleTo(this));
-  context_.settings.prcsToolBar = processBar_->isVisibleTo(this);
-  updateToolbarMenu();
-}
-
-void MainWindow::toggleEditorBar() {
-  editorBar_->setVisible(!editorBar_->isVisibleTo(this));
-  context_.settings.edToolBar = editorBar_->isVisibleTo(this);
-  updateToolbarMenu();
-}
-
-void MainWindow::toggleBothBars() {
-  const bool show = !(processBar_->isVisibleTo(this) && editorBar_->isVisibleTo(this));
-  processBar_->setVisible(show);
-  editorBar_->setVisible(show);
-  context_.settings.prcsToolBar = context_.settings.edToolBar = show;
-  updateToolbarMenu();
-}
-
-void MainWindow::toggleHideDuringEntry() {
-  context_.settings.hideToolBars = !context_.settings.hideToolBars;
-  updateToolbarMenu();
-}
-
 // ---- start and close --------------------------------------------------------
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -351,21 +329,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  Settings& s = context_.settings;
-  const QRect bounds = frameGeometry();
-  s.mainWinTop = bounds.top();
-  s.mainWinLeft = bounds.left();
-  s.mainWinBot = bounds.bottom() + 1;
-  s.mainWinRight = bounds.right() + 1;
-  s.mainWinMax = isMaximized();
-  s.autoIndent = Editors().autoIndent;
-  const QPoint confirm = ConfirmPosition();
-  s.savePosX = confirm.x();
-  s.savePosY = confirm.y();
-  const QString path = context_.settingsPath.isEmpty()
-                           ? QDir(context_.programDir).filePath(QStringLiteral("quendra.ini"))
-                           : context_.settingsPath;
-  if (!s.Save(PathFromQt(path))) core::ErrorMsg(ui_, core::Format(core::GetText(20201), {FromQt(path)}));
+  SaveSettingsAtExit(ui_, context_.settings, frameGeometry(), isMaximized(), context_.settingsPath,
+                     context_.programDir);
   setAcceptDrops(false);
   event->accept();
 }

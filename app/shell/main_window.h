@@ -8,6 +8,9 @@
 #include <QPointer>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/common/settings.h"
 #include "app/shell/command_line.h"
@@ -32,6 +35,7 @@ namespace quendra::app {
 
 class DataFormWindow;
 class EditorWindow;
+class ToolbarVisibility;
 struct FlowContext;
 struct DataFormOpenContext;
 struct DocFlowContext;
@@ -130,6 +134,8 @@ class MainWindow : public QMainWindow {
   void runExportFlow(const std::function<bool(ExportFlowContext&)>& command);
   void adoptDataForm(DataFormWindow* form, const QString& title);
   FlowContext makeFlowContext();
+  // The recent files, most recent first, without the empty places.
+  std::vector<std::string> recentList() const;
   // What child windows (the data viewer) may ask of this window.
   MainWindowHooks childHooks();
   // What the data form opening is handed.
@@ -139,14 +145,10 @@ class MainWindow : public QMainWindow {
 
   // Commands.
   void fileNew();
-  void fileOpen();
-  void fileOpenFromDefine();
+  // File > Open; from the Define Data button, questionnaires are proposed first.
+  void fileOpen(bool fromDefine = false);
   void enterData();
   void openRecent(int index);
-  void toggleProcessBar();
-  void toggleEditorBar();
-  void toggleBothBars();
-  void toggleHideDuringEntry();
   void helpContents();
   void helpShortcuts();
   void helpIntroduction();
@@ -171,11 +173,7 @@ class MainWindow : public QMainWindow {
   QList<QAction*> recentActions_;
   QAction* recentSeparator_ = nullptr;
   QMenu* makePopup_ = nullptr;
-  // The data forms open while the toolbars are hidden for entry, and what
-  // the toolbars showed before the first of them: the last to close restores it.
-  QList<QObject*> entryForms_;
-  bool processBarBeforeEntry_ = false;
-  bool editorBarBeforeEntry_ = false;
+  std::unique_ptr<ToolbarVisibility> toolbars_;
   ButtonStatus status_;
   bool startedUp_ = false;
   bool previewOpen_ = false;

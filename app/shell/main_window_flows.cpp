@@ -42,8 +42,15 @@ MainWindowHooks MainWindow::childHooks() {
   };
   hooks.openInEditor = [this](const QString& path) { DoOpenQesfile(path); };
   hooks.closeAll = [this] { CloseAll(); };
-  hooks.recentFiles = [this] { return makeFlowContext().recentFiles; };
+  hooks.recentFiles = [this] { return recentList(); };
   return hooks;
+}
+
+std::vector<std::string> MainWindow::recentList() const {
+  std::vector<std::string> list;
+  for (const std::string& p : context_.settings.recent)
+    if (!p.empty()) list.push_back(p);
+  return list;
 }
 
 FlowContext MainWindow::makeFlowContext() {
@@ -51,8 +58,7 @@ FlowContext MainWindow::makeFlowContext() {
   flow.ui = &ui_;
   flow.parent = this;
   flow.activeEditor = activeEditor();
-  for (const std::string& p : context_.settings.recent)
-    if (!p.empty()) flow.recentFiles.push_back(p);
+  flow.recentFiles = recentList();
   const Settings& s = context_.settings;
   flow.autoFieldNames = s.fieldNaming;
   flow.updFieldNameInQuest = s.updFName;
@@ -79,8 +85,7 @@ void MainWindow::addChecks() {
   flow.programDir = context_.programDir;
   flow.layout = makeFlowContext().qes;
   flow.layout.datesTo10 = false;
-  for (const std::string& p : context_.settings.recent)
-    if (!p.empty()) flow.recentFiles.push_back(p);
+  flow.recentFiles = recentList();
   flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
   flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
   flow.showForm = [this](DataFormWindow* form) { adoptDataForm(form, form->windowTitle()); };
@@ -95,7 +100,7 @@ void MainWindow::runDocFlow(bool (*command)(DocFlowContext&)) {
   flow.ui = &ui_;
   flow.parent = this;
   flow.settings = &context_.settings;
-  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.recentFiles = recentList();
   flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
   flow.askDataFile = [this](const QString& t, const QString& dir, const QString& f) { return openDialog(t, 2, dir, f); };
   flow.askDataFiles = [this](const QString& dir) {
@@ -112,7 +117,7 @@ void MainWindow::runExportFlow(const std::function<bool(ExportFlowContext&)>& co
   flow.ui = &ui_;
   flow.parent = this;
   flow.settings = &context_.settings;
-  flow.recentFiles = makeFlowContext().recentFiles;
+  flow.recentFiles = recentList();
   flow.addRecentFile = [this](const std::string& p) { addRecentFile(PathToQt(p)); };
   flow.askDataFile = [this](const QString& dir, const QString& f) { return openDialog(QString(), 2, dir, f); };
   flow.newEditor = [this] { return newEditor(); };

@@ -32,6 +32,7 @@
 #include "app/exchange/text_import_flow.h"
 #include "app/shell/color_table_window.h"
 #include "app/shell/main_window.h"
+#include "app/shell/toolbar_visibility.h"
 #include "app/shell/tile_windows.h"
 #include "app/tools/archive_flow.h"
 #include "app/tools/audit_flow.h"
@@ -167,10 +168,10 @@ void MainWindow::buildMenus() {
       {Entry::Item, 1600, 1608, [this] { mdi_->tileSubWindows(); }},
       {Entry::Separator, 1600, 0},
       {Entry::Menu, 1600, 1610},
-      {Entry::Toggle, 1610, 1612, [this] { toggleProcessBar(); }},
-      {Entry::Toggle, 1610, 1614, [this] { toggleEditorBar(); }},
-      {Entry::Item, 1610, 1616, [this] { toggleBothBars(); }},
-      {Entry::Toggle, 1610, 1618, [this] { toggleHideDuringEntry(); }},
+      {Entry::Toggle, 1610, 1612, [this] { toolbars_->toggleProcess(); }},
+      {Entry::Toggle, 1610, 1614, [this] { toolbars_->toggleEditor(); }},
+      {Entry::Item, 1610, 1616, [this] { toolbars_->toggleBoth(); }},
+      {Entry::Toggle, 1610, 1618, [this] { toolbars_->toggleHideDuringEntry(); }},
       // Switches between related files; shown only while they are open.
       {Entry::Item, 1600, 1620, {}, QKeySequence(Qt::Key_F11)},
 
@@ -255,7 +256,7 @@ void MainWindow::buildProcessToolBar() {
 
   auto* definePopup = new QMenu(this);
   addItem(definePopup, 2000, [this] { fileNew(); });
-  addItem(definePopup, 2002, [this] { fileOpenFromDefine(); });
+  addItem(definePopup, 2002, [this] { fileOpen(true); });
   makePopup_ = new QMenu(this);
   addItem(makePopup_, 2010, [this] { runMakeDatafile(); });
   addItem(

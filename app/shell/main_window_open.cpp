@@ -21,7 +21,9 @@
 #include "app/form/open_data_form_flow.h"
 #include "app/shell/main_window.h"
 #include "app/shell/recent_files.h"
+#include "app/shell/toolbar_visibility.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -62,24 +64,7 @@ void MainWindow::openByKind(const QString& path) {
 // A data form as a child window: the toolbars hide while it is open (when so
 // set) and its status panels land in the status bar.
 void MainWindow::adoptDataForm(DataFormWindow* form, const QString& title) {
-  if (context_.settings.hideToolBars) {
-    // Related forms open together and close in any order: only the state
-    // before the first of them is worth restoring.
-    if (entryForms_.isEmpty()) {
-      processBarBeforeEntry_ = processBar_->isVisibleTo(this);
-      editorBarBeforeEntry_ = editorBar_->isVisibleTo(this);
-    }
-    entryForms_.append(form);
-    processBar_->hide();
-    editorBar_->hide();
-    updateToolbarMenu();
-    connect(form, &QObject::destroyed, this, [this](QObject* gone) {
-      if (!entryForms_.removeOne(gone) || !entryForms_.isEmpty()) return;
-      processBar_->setVisible(processBarBeforeEntry_);
-      editorBar_->setVisible(editorBarBeforeEntry_);
-      updateToolbarMenu();
-    });
-  }
+  toolbars_->formOpened(*form);
   form->setProperty(kChildKindProperty, QStringLiteral("dataform"));
   form->setWindowTitle(title);
   connect(form, &DataFormWindow::statusPanelChanged, this, [this](int panel, const QString& text) {
@@ -132,7 +117,7 @@ QString MainWindow::openDialog(const QString& title, int filterIndex, const QStr
 void MainWindow::openChosenFile(const QString& path) {
   if (!canOpen(path)) return;
   addRecentFile(QFileInfo(path).absoluteFilePath());
-  if (QFileInfo(path).suffix().compare(QLatin1String("rec"), Qt::CaseInsensitive) == 0) {
+  if (IsRecFile(PathFromQt(path))) {
     if (childOpen())
       core::ErrorMsg(ui_, core::GetText(20100));
     else
@@ -144,14 +129,8 @@ void MainWindow::openChosenFile(const QString& path) {
 
 void MainWindow::fileNew() { newEditor()->newFile(); }
 
-void MainWindow::fileOpen() {
-  const OpenStart start = OpenCommandStart(context_.settings.recent, false);
-  const QString path = openDialog(QString(), start.filterIndex, PathToQt(start.folder), PathToQt(start.fileName));
-  if (!path.isEmpty()) openChosenFile(path);
-}
-
-void MainWindow::fileOpenFromDefine() {
-  const OpenStart start = OpenCommandStart(context_.settings.recent, true);
+void MainWindow::fileOpen(bool fromDefine) {
+  const OpenStart start = OpenCommandStart(context_.settings.recent, fromDefine);
   const QString path = openDialog(QString(), start.filterIndex, PathToQt(start.folder), PathToQt(start.fileName));
   if (!path.isEmpty()) openChosenFile(path);
 }
@@ -162,10 +141,7 @@ void MainWindow::openRecent(int index) {
 }
 
 void MainWindow::enterData() {
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(ui_, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return;
-  }
+  if (core::DataFileLimitReached(ui_)) return;
   const QString start = PathToQt(EnterDataStart(context_.settings.recent));
   const QString path = openDialog(QString(), 2, PathToQt(RecentFolder(context_.settings.recent)),
                                   QFileInfo(start).fileName());

@@ -11,6 +11,7 @@
 #include "app/tools/tools_flows.h"
 #include "checks/tool_checks.h"
 #include "core/interaction.h"
+#include "core/rec/data_file_limit.h"
 #include "core/text/texts.h"
 #include "core/tools/compress.h"
 #include "core/tools/file_tools.h"
@@ -49,10 +50,7 @@ bool ClearChecksCommand(DocFlowContext& context) {
 }
 
 bool RebuildIndexCommand(DocFlowContext& context) {
-  if (core::OpenDataFileCount() >= core::kMaxOpenDataFiles) {
-    core::ErrorMsg(*context.ui, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
-    return false;
-  }
+  if (core::DataFileLimitReached(*context.ui)) return false;
   std::string rec = AskDataFile(context, 21100);
   if (rec.empty()) return false;
   auto df = core::OpenToolDataFile(*context.ui, rec, true);

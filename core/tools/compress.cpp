@@ -8,6 +8,7 @@
 #include "core/crypto/crypto.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_reader.h"
 #include "core/text/texts.h"
@@ -68,7 +69,7 @@ CompressResult CompressDataFile(Interaction& ui, const std::string& rec, const N
   }
   auto newDf = NewDataFileInfo();
   if (!newDf) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return result;
   }
 

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -78,7 +79,7 @@ MakeDataFileResult MakeDataFile(Interaction& ui, const MakeDataFileRequest& requ
   MakeDataFileResult result;
   std::unique_ptr<TDatafileInfo> df = NewDataFileInfo();
   if (!df) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return result;
   }
   const std::string& qes = request.qesFileName;

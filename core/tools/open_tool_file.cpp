@@ -1,5 +1,6 @@
 #include "core/tools/open_tool_file.h"
 
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
 #include "core/tools/work_file.h"
@@ -11,7 +12,7 @@ std::unique_ptr<TDatafileInfo> OpenToolDataFile(Interaction& ui, const std::stri
   if (!CheckFileCanOpen(ui, recFileName)) return nullptr;
   auto df = NewDataFileInfo();
   if (!df) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return nullptr;
   }
   df->RecFileName = recFileName;

@@ -13,6 +13,7 @@
 #include "core/crypto/crypto.h"
 #include "core/index/key_index.h"
 #include "core/qes/qes_parser.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/rec_file.h"
 #include "core/rec/rec_stream.h"
 #include "core/text/texts.h"
@@ -118,7 +119,7 @@ std::optional<std::string> ReadHead(const RecStream& file, std::int64_t size) {
 std::optional<DonorHeader> DonorFromDataFile(Interaction& ui, const std::string& name) {
   DonorHeader donor{{}, NewDataFileInfo()};
   if (!donor.df) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return std::nullopt;
   }
   donor.df->RecFileName = name;
@@ -149,7 +150,7 @@ std::optional<DonorHeader> DonorFromQuestionnaire(Interaction& ui, const std::st
   }
   DonorHeader donor{{}, NewDataFileInfo()};
   if (!donor.df) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return std::nullopt;
   }
   TDatafileInfo& df = *donor.df;
@@ -228,7 +229,7 @@ RepairResult RepairDataFile(Interaction& ui, const std::string& rec, const std::
   if (!audit.ready()) return result;
   auto df = NewDataFileInfo();
   if (!df) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return result;
   }
   df->RecFileName = rec;

@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/files/durable_file.h"
 #include "core/files/file_lock.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/rec_file.h"
 #include "core/text/texts.h"
@@ -363,7 +364,7 @@ ReviseResult ReviseDataFile(Interaction& ui, const ReviseRequest& request,
   std::unique_ptr<TDatafileInfo> newDf = NewDataFileInfo();
   std::unique_ptr<TDatafileInfo> oldDf = newDf ? NewDataFileInfo() : nullptr;
   if (!oldDf) {
-    ErrorMsg(ui, Format(GetText(20102), {std::to_string(kMaxOpenDataFiles)}));
+    ErrorMsg(ui, TooManyDataFilesMessage());
     return result;
   }
 

@@ -8,6 +8,7 @@
 
 #include "core/audit/audit_tool_run.h"
 #include "core/error.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/field.h"
 #include "core/rec/notes.h"
@@ -57,7 +58,7 @@ DBaseTable ParseDBaseHeader(std::string_view head, std::uint64_t fileSize, DBase
 
   // Descriptors until the one starting with 13; none may reach past the header.
   auto df = core::NewDataFileInfo();
-  if (!df) Fail(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+  if (!df) Fail(core::TooManyDataFilesMessage());
   std::size_t pos = 32;
   std::uint32_t sum = 1;
   for (;;) {
@@ -205,7 +206,7 @@ DBaseImportResult ImportRun::Run() {
   const DBaseTable t = ParseDBaseHeader(head, fileSize, request_.dates, request_.nameCase, request_.dbaseFile);
 
   auto df = core::NewDataFileInfo();
-  if (!df) Fail(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+  if (!df) Fail(core::TooManyDataFilesMessage());
   // Importing over a data file that keeps an audit trail is a run on it.
   core::audit::AuditToolRun audit(ui_, request_.dataFile, "import", request_.dbaseFile);
   if (!audit.ready()) return result;

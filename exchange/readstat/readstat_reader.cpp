@@ -16,6 +16,7 @@
 #include "checks/check_writer.h"
 #include "core/audit/audit_tool_run.h"
 #include "core/error.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
@@ -495,7 +496,7 @@ bool ImportRun::AskRounding() {
 
 void ImportRun::CreateFile() {
   df_ = core::NewDataFileInfo();
-  if (!df_) Fail(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+  if (!df_) Fail(core::TooManyDataFilesMessage());
   out_ = std::make_unique<OutputFile>(request_.dataFile);
   df_->RecFileName = out_->tempPath();
   df_->FileLabel = fileLabel_;

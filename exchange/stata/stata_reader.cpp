@@ -9,6 +9,7 @@
 #include "checks/check_file_save.h"
 #include "checks/check_writer.h"
 #include "core/error.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
@@ -459,7 +460,7 @@ StataImportResult ImportRun::Run() {
   const bool v8 = st.dialect->version >= 8;
 
   auto df = core::NewDataFileInfo();
-  if (!df) Fail(core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+  if (!df) Fail(core::TooManyDataFilesMessage());
   OutputFile out(request_.dataFile);
   df->RecFileName = out.tempPath();
   df->FileLabel = st.dataLabel;

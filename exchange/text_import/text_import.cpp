@@ -12,6 +12,7 @@
 #include "core/audit/audit_tool_run.h"
 #include "core/error.h"
 #include "core/files/durable_file.h"
+#include "core/rec/data_file_limit.h"
 #include "core/rec/datafile.h"
 #include "core/rec/notes.h"
 #include "core/rec/rec_file.h"
@@ -180,7 +181,7 @@ TextImportResult TextImportRun::Run() {
   }
   auto df = core::NewDataFileInfo();
   if (!df) {
-    core::ErrorMsg(ui_, core::Format(core::GetText(20102), {std::to_string(core::kMaxOpenDataFiles)}));
+    core::ErrorMsg(ui_, core::TooManyDataFilesMessage());
     return result;
   }
   df->AutoFieldNames = request_.autoFieldNames;

@@ -18,6 +18,8 @@ namespace quendra::reports::render {
 
 // A number written plainly with `decimals` places (trailing zeros kept).
 std::string FormatNumber(double value, int decimals);
+// A chart's figure: a whole number as such, any other with two decimals.
+std::string FormatFigure(double value);
 
 // Where a rendered document goes, in pieces, in order.
 using Emit = std::function<void(std::string_view bytes)>;

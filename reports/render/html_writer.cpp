@@ -26,13 +26,6 @@ constexpr std::string_view kStyle =
     "section{break-inside:avoid;page-break-inside:avoid}"
     "@media print{body{margin:0;max-width:none}a{color:inherit;text-decoration:none}}";
 
-std::string Attr(const std::string& text) { return HtmlText(text); }
-
-std::string Number(double v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return FormatNumber(v, 0);
-  return FormatNumber(v, 2);
-}
-
 // A label cut to `max` characters for a chart axis (the table beside the
 // chart has it whole).
 std::string Short(const std::string& text, std::size_t max) {
@@ -53,7 +46,7 @@ void TableHtml(std::string& h, const Table& t) {
     h += "<tr>";
     for (const Cell& c : row) {
       h += c.number ? "<td class=\"n\">" : "<td>";
-      if (!c.link.empty()) h += "<a href=\"#" + Attr(c.link) + "\">";
+      if (!c.link.empty()) h += "<a href=\"#" + HtmlText(c.link) + "\">";
       h += HtmlText(c.text);
       if (!c.link.empty()) h += "</a>";
       h += "</td>";
@@ -64,12 +57,6 @@ void TableHtml(std::string& h, const Table& t) {
 }
 
 }  // namespace
-
-std::string FormatNumber(double value, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 15), value);
-  return buf;
-}
 
 std::string HtmlText(const std::string& text) {
   std::string cleaned;
@@ -103,7 +90,7 @@ void HtmlWriter::begin(const std::string& title) {
 void HtmlWriter::heading(int level, const std::string& text, const std::string& anchor) {
   const std::string tag = "h" + std::to_string(std::clamp(level, 1, 3) + 1);
   std::string h = "<" + tag;
-  if (!anchor.empty()) h += " id=\"" + Attr(anchor) + "\"";
+  if (!anchor.empty()) h += " id=\"" + HtmlText(anchor) + "\"";
   h += ">" + HtmlText(text) + "</" + tag + ">\n";
   out(h);
 }
@@ -139,14 +126,14 @@ void HtmlWriter::barChart(const BarChart& c) {
     h += "<rect x=\"" + std::to_string(labelWidth) + "\" y=\"" + std::to_string(y + 2) + "\" width=\"" +
          FormatNumber(w, 1) + "\" height=\"" + std::to_string(row - 4) + "\" fill=\"#3f7cb5\"/>";
     h += "<text x=\"" + FormatNumber(labelWidth + w + 4, 1) + "\" y=\"" + std::to_string(y + 13) + "\">" +
-         Number(c.values[i]) + "</text>";
+         FormatFigure(c.values[i]) + "</text>";
   }
   h += "</svg>";
   Table t;
   t.header = {c.labelName, c.valueName};
   if (c.percent) t.header.push_back("%");
   for (std::size_t i = 0; i < n; ++i) {
-    std::vector<Cell> r{{c.labels[i]}, {Number(c.values[i]), true}};
+    std::vector<Cell> r{{c.labels[i]}, {FormatFigure(c.values[i]), true}};
     if (c.percent) r.push_back({FormatNumber(total > 0 ? 100.0 * c.values[i] / total : 0, 1), true});
     t.rows.push_back(std::move(r));
   }

@@ -28,11 +28,6 @@ std::string Utf8(const std::string& text) {
   return core::Cp1252ToUtf8(cleaned);
 }
 
-std::string Number(double v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return FormatNumber(v, 0);
-  return FormatNumber(v, 2);
-}
-
 struct Heading {
   int level;
   std::string text, anchor;
@@ -279,7 +274,7 @@ struct PdfWriter::Impl {
                         cairo_rectangle(cr, kMargin + labelW, top + 2, max > 0 ? v / max * barW : 0, kLine - 3);
                         cairo_fill(cr);
                         colour(0.1, 0.1, 0.1);
-                        std::string figures = Number(v);
+                        std::string figures = FormatFigure(v);
                         if (pct) figures += "  (" + FormatNumber(share, 1) + " %)";
                         text(kMargin + labelW + barW + 8, top + kLine - 3, figures);
                       }});
